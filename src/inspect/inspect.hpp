@@ -1,0 +1,105 @@
+// File inspection: one file's markers, written as one row of each view.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "inspect/table.hpp"
+#include "platform/platform.hpp"
+
+namespace morvane {
+
+struct InspectionResult {
+    std::u16string creatorTool;  // between <xmp:CreatorTool> and its closing tag
+    std::u16string ai8;          // %%AI8_CreatorVersion: after the first %!PS-Adobe-3.0
+    std::u16string creator;      // %%Creator: after the first %!PS-Adobe-3.0
+    std::int64_t linkCount = 0;  // %%DocumentFiles: plus its %%+ lines
+    bool operator==(const InspectionResult&) const = default;
+};
+
+// The inspection of raw bytes, searched without decoding the whole text.
+InspectionResult inspectBytes(std::string_view bytes, const CodePageTable& cp);
+
+// The inspection text: the bytes with zero bytes as commas, decoded, every line break CR LF.
+std::u16string inspectionText(std::string_view bytes, const CodePageTable& cp);
+
+// The position (from 1) of Substr in S at or after offset Index (from 0); 0 when none.
+std::int64_t PosAfter(std::u16string_view Substr, std::u16string_view S, std::int64_t Index);
+
+// The inspection done step by step on the whole text, exactly as the selection
+// rules describe it. Slow; the tests hold inspectBytes to it.
+InspectionResult inspectText(std::u16string_view T);
+
+// The file's text as the hidden source page holds it: kept as bytes, turned into
+// text only when someone asks.
+class InspectionSource {
+public:
+    InspectionSource(std::shared_ptr<const platform::FileBytes> bytes,
+                     std::shared_ptr<const CodePageTable> cp)
+        : bytes_(std::move(bytes)), cp_(std::move(cp)) {}
+    std::u16string text() const { return inspectionText(bytes_->bytes(), *cp_); }
+    std::uint64_t byteSize() const { return bytes_->bytes().size(); }
+
+private:
+    std::shared_ptr<const platform::FileBytes> bytes_;
+    std::shared_ptr<const CodePageTable> cp_;
+};
+
+// Holds the inspection text of the last file (the hidden source page).
+class TextHolder {
+public:
+    virtual ~TextHolder() = default;
+    virtual void clear() = 0;
+    virtual void set(std::shared_ptr<const InspectionSource> source) = 0;
+};
+
+// Receives the six progress steps, the status text and the repaint without a step.
+class ProgressObserver {
+public:
+    virtual ~ProgressObserver() = default;
+    virtual void step() = 0;
+    virtual void status(const std::u16string& text) = 0;
+    virtual void repaint() = 0;
+};
+
+// Receives the rows of one file: its name before the file is read, the values after.
+class ResultSink {
+public:
+    virtual ~ResultSink() = default;
+    virtual void name(const std::u16string& fileName) = 0;
+    virtual void results(const InspectionResult& r) = 0;
+};
+
+// Writes into the last row of the simple and the detail view, then appends a row to each.
+class ViewsSink : public ResultSink {
+public:
+    ViewsSink(Table& simple, Table& detail) : simple_(simple), detail_(detail) {}
+    void name(const std::u16string& fileName) override;
+    void results(const InspectionResult& r) override;
+
+private:
+    Table& simple_;
+    Table& detail_;
+};
+
+struct InspectionContext {
+    std::shared_ptr<const CodePageTable> codePage;
+    ProgressObserver* progress = nullptr;  // may be null
+    ResultSink* sink = nullptr;            // may be null
+    TextHolder* holder = nullptr;          // may be null
+};
+
+// " [ k / n ] name"
+std::u16string statusText(std::int32_t iCount, std::int32_t iSumCount, std::u16string_view fileName);
+
+// Inspects one file and adds its row. Errors (Error) pass out after the name was written.
+void IllustratorSearch(const platform::Path& sFileName, std::int32_t iSumCount, std::int32_t iCount,
+                       InspectionContext& ctx);
+
+// The views' headings and widths.
+void setUpSimpleView(Table& t);
+void setUpDetailView(Table& t);
+
+}  // namespace morvane

@@ -1,0 +1,111 @@
+// The operating-system layer: one header, one backend per OS (posix/, win32/).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace morvane {
+
+// Every failure the user sees. The message is UTF-8 and already in the program's words.
+class Error : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// UTF conversions that never fail: invalid input becomes U+FFFD.
+std::u16string fromUtf8(std::string_view s);
+std::string toUtf8(std::u16string_view s);
+
+// A Windows code page as two tables. Both backends fill it from the system's own
+// conversion, so decoding and encoding are the same code everywhere.
+struct CodePageTable {
+    static constexpr char16_t kNone = 0xFFFF;  // no character: never a valid mapping
+
+    int number = 0;
+    bool doubleByte = false;
+    char16_t substitute = u'?';  // stands for a byte sequence that is not valid
+    std::array<char16_t, 256> single{};  // kNone for lead bytes and invalid bytes
+    std::array<bool, 256> lead{};
+    // pairs[lead * 256 + trail]; kNone where the pair is not a character. Empty for
+    // single-byte code pages.
+    std::vector<char16_t> pairs;
+    // fromUnicode[c]: the bytes for UTF-16 unit c, one byte (< 0x100) or lead << 8 | trail.
+    std::vector<std::uint16_t> fromUnicode;
+};
+
+namespace platform {
+
+using Path = std::filesystem::path;
+
+// ---- code pages ----
+// The ANSI code page: GetACP() on Windows; elsewhere MORVANE_CODEPAGE, then the
+// locale's language mapped as Windows would, then 1252.
+int ansiCodePage();
+// Loads a code page's tables once; throws Error for a code page it does not support.
+std::shared_ptr<const CodePageTable> codePage(int number);
+std::vector<int> supportedCodePages();
+
+// ---- paths ----
+// The text of a path as the program shows it (UTF-16; on POSIX the bytes as UTF-8).
+std::u16string pathText(const Path& p);
+Path pathFromText(std::u16string_view text);
+// The file name the views show: after the last '/' on POSIX, after the last '\' or ':' on Windows.
+std::u16string fileNameOf(std::u16string_view path);
+Path executablePath();
+Path executableDir();
+
+// ---- whole files (inspection) ----
+// The bytes of a whole file, read-only. Throws Error naming the full path and the system's reason.
+class FileBytes {
+public:
+    FileBytes() = default;
+    FileBytes(const FileBytes&) = delete;
+    FileBytes& operator=(const FileBytes&) = delete;
+    FileBytes(FileBytes&& o) noexcept;
+    FileBytes& operator=(FileBytes&& o) noexcept;
+    ~FileBytes();
+    std::string_view bytes() const { return {data_, static_cast<std::size_t>(size_)}; }
+
+    static FileBytes read(const Path& path);
+
+private:
+    const char* data_ = nullptr;
+    std::uint64_t size_ = 0;
+    void* handle_ = nullptr;  // backend-owned storage
+    void release() noexcept;
+};
+
+// ---- text files (mrv.ini, the export) ----
+// Errors carry the program's messages for system codes 2, 3, 4, 5 and others.
+bool regularFileExists(const Path& path);
+// All bytes of an existing file.
+std::string readTextFileBytes(const Path& path);
+// Writes the whole content atomically: a temporary file in the same folder, renamed
+// over the target. A failure leaves the old file whole.
+void writeFileAtomic(const Path& path, std::string_view bytes);
+// The program's message for a system error code of the text-file layer.
+std::string textFileMessage(long code, const Path& path);
+
+// ---- Send To registration ----
+namespace sendto {
+// Where the registration lives (Windows: the Send To folder; Linux: the data home).
+std::u16string folder();
+bool exists();
+void write();   // (re)writes the registration for the running executable
+void remove();  // removes it; a missing registration is not an error
+}  // namespace sendto
+
+// ---- shell ----
+void openUrl(std::u16string_view url);  // mailto: or http(s):, by the desktop's handler
+// The program's file version ("2.0.1.147"), or nothing when the executable has none.
+std::optional<std::u16string> versionString();
+
+}  // namespace platform
+}  // namespace morvane
