@@ -1,0 +1,33 @@
+// Helpers shared by the test executables.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace morvane::test {
+
+// The shared corpus folder, or empty when it is absent (tests then skip).
+std::filesystem::path corpusDir();
+std::filesystem::path dataDir();
+// A fresh, empty temporary folder removed when the object dies.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+std::string readAll(const std::filesystem::path& p);
+void writeAll(const std::filesystem::path& p, std::string_view bytes);
+
+}  // namespace morvane::test
+
+#define MORVANE_REQUIRE_CORPUS()                                                         \
+    do {                                                                                 \
+        if (::morvane::test::corpusDir().empty())                                       \
+            GTEST_SKIP() << "shared corpus not found at " MORVANE_CORPUS_DIR             \
+                            " (set MORVANE_CORPUS_DIR)";                                 \
+    } while (0)
