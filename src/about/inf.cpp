@@ -1,0 +1,235 @@
+#include "about/inf.hpp"
+
+#include "platform/platform.hpp"
+
+#include <QDesktopServices>
+#include <QEvent>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QSvgRenderer>
+
+#include <initializer_list>
+
+// The resources live in a static library: make sure the linker keeps them.
+static void initMorvaneResources() {
+    static const bool done = [] {
+        Q_INIT_RESOURCE(resources);
+        return true;
+    }();
+    (void)done;
+}
+
+namespace morvane {
+namespace {
+
+const QColor kWhite(255, 255, 255);
+const QColor kYellow(255, 255, 0);
+
+QPixmap svgPixmap(const QString& resource, QSize size, qreal dpr) {
+    initMorvaneResources();
+    QPixmap pm(size * dpr);
+    pm.fill(Qt::transparent);
+    QSvgRenderer svg(resource);
+    QSizeF drawn = svg.defaultSize().toSizeF().scaled(QSizeF(pm.size()), Qt::KeepAspectRatio);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    svg.render(&p, QRectF(QPointF((pm.width() - drawn.width()) / 2, (pm.height() - drawn.height()) / 2), drawn));
+    p.end();
+    pm.setDevicePixelRatio(dpr);
+    return pm;
+}
+
+void setTextColour(QLabel* label, const QColor& colour) {
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::WindowText, colour);
+    label->setPalette(pal);
+}
+
+// Without Arial or its metric twins a wider font may take over: lines of one group then
+// shrink together until each ends left of right.
+void fitLabels(std::initializer_list<QLabel*> labels, int right) {
+    auto overflows = [&] {
+        for (QLabel* l : labels)
+            if (l->x() + l->sizeHint().width() - 1 > right) return true;
+        return false;
+    };
+    while (overflows() && (*labels.begin())->font().pixelSize() > 8) {
+        for (QLabel* l : labels) {
+            QFont f = l->font();
+            f.setPixelSize(f.pixelSize() - 1);
+            l->setFont(f);
+        }
+    }
+    for (QLabel* l : labels) l->adjustSize();
+}
+
+QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, int x, int y) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->move(x, y);
+    label->adjustSize();  // labels size themselves to their text
+    return label;
+}
+
+}  // namespace
+
+QPixmap logoPixmap(int size, qreal devicePixelRatio) {
+    return svgPixmap(QStringLiteral(":/morvane.svg"), QSize(size, size), devicePixelRatio);
+}
+
+QIcon appIcon() {
+    QIcon icon;
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) icon.addPixmap(logoPixmap(size));
+    return icon;
+}
+
+TF_inf::TF_inf(QWidget* owner, DebugModeTarget& target, VersionSource version, UrlOpener openUrl)
+    : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint), target_(target), openUrl_(std::move(openUrl)) {
+    if (!version) version = platform::versionString;
+    if (!openUrl_) {
+        openUrl_ = [](const QUrl& url) {
+#ifdef _WIN32
+            platform::openUrl(url.toString().toStdU16String());
+#else
+            QDesktopServices::openUrl(url);
+#endif
+        };
+    }
+
+    setObjectName(QStringLiteral("F_inf"));
+    setWindowTitle(QStringLiteral("Infomation"));
+    setFixedSize(350, 212);
+    QFont font;
+    font.setFamilies({QStringLiteral("Arial"), QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"),
+                      QStringLiteral("Nimbus Sans"), QStringLiteral("Helvetica")});
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(12);
+    setFont(font);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::black);
+    pal.setColor(QPalette::WindowText, kWhite);
+    setPalette(pal);
+    setAutoFillBackground(true);
+
+    // Creation order is stacking order: the bevel lies under the contact lines and banner.
+    Bevel1 = new QFrame(this);
+    Bevel1->setObjectName(QStringLiteral("Bevel1"));
+    Bevel1->setGeometry(22, 92, 307, 61);
+    Bevel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);  // shadow top-left, highlight bottom-right
+    QPalette bevel = Bevel1->palette();
+    bevel.setColor(QPalette::Light, QColor(255, 255, 255));
+    bevel.setColor(QPalette::Dark, QColor(128, 128, 128));
+    Bevel1->setPalette(bevel);
+
+    Label1 = new QLabel(QStringLiteral("Morvane"), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    QFont big = font;
+    big.setPixelSize(19);
+    Label1->setFont(big);
+    Label1->move(103, 32);
+    Label1->adjustSize();
+
+    Label2 = makeLabel(this, "Label2", QStringLiteral("Version:0.0.0"), 168, 56);
+    Label3 = makeLabel(this, "Label3", QStringLiteral(MORVANE_MAKER_NOTICE), 141, 70);
+    Label4 = makeLabel(this, "Label4", QStringLiteral("Email : ") + QStringLiteral(MORVANE_MAKER_EMAIL), 134, 110);
+    Label5 = makeLabel(this, "Label5", QStringLiteral("URL : ") + QStringLiteral(MORVANE_MAKER_URL), 134, 126);
+    for (QLabel* l : {Label4, Label5}) l->installEventFilter(this);
+
+    const qreal dpr = devicePixelRatioF();
+    Image2 = new QLabel(this);
+    Image2->setObjectName(QStringLiteral("Image2"));
+    Image2->setGeometry(28, 108, 100, 30);
+    Image2->setPixmap(svgPixmap(QStringLiteral(":/banner.svg"), QSize(100, 30), dpr));
+
+    Image1 = new QLabel(this);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setGeometry(38, 32, 50, 50);
+    Image1->setPixmap(logoPixmap(50, dpr));
+    Image1->installEventFilter(this);
+
+    Button1 = new QPushButton(QStringLiteral("OK"), this);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button1->setGeometry(145, 166, 65, 23);
+    Button1->setPalette(QPalette());  // an ordinary button, not white on black
+    Button1->setDefault(false);
+    connect(Button1, &QPushButton::clicked, this, &TF_inf::Button1Click);
+    Button1->setFocus();
+
+    if (const auto v = version())
+        Label2->setText(QStringLiteral("Version ") + QString::fromStdU16String(*v));
+    else
+        Label2->setText(QStringLiteral("Version nothing"));
+    Label2->adjustSize();
+
+    const int inside = Bevel1->geometry().right() - Bevel1->frameWidth();
+    fitLabels({Label1}, inside);
+    fitLabels({Label2, Label3}, inside);
+    fitLabels({Label4, Label5}, inside);
+
+    if (owner) move(owner->frameGeometry().center() - rect().center());
+}
+
+void TF_inf::Button1Click() { reject(); }
+
+void TF_inf::LabelClick(QLabel* sender) {
+    if (sender->objectName() == QLatin1String("Label4"))
+        openUrl_(QUrl(QStringLiteral("mailto:") + QStringLiteral(MORVANE_MAKER_EMAIL)));
+    else
+        openUrl_(QUrl(QStringLiteral(MORVANE_MAKER_URL)));
+}
+
+void TF_inf::LabelMouseEnter(QLabel* sender) { setTextColour(sender, kYellow); }
+
+void TF_inf::LabelMouseLeave(QLabel* sender) { setTextColour(sender, kWhite); }
+
+void TF_inf::Image1MouseDown(const QMouseEvent& event) {
+    // Which button caused the press is not examined; more keys or buttons do not hurt.
+    const auto keys = Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier;
+    if (!(event.buttons() & Qt::LeftButton) || (event.modifiers() & keys) != keys) return;
+    if (target_.title() == kNormalTitle) {
+        target_.setListTabVisible(true);
+        target_.setTitle(kDebugTitle);
+    } else {
+        target_.setListTabVisible(false);
+        target_.setTitle(kNormalTitle);
+    }
+}
+
+bool TF_inf::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == Image1) {
+        // The second press of a double click is a press too.
+        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)
+            Image1MouseDown(*static_cast<QMouseEvent*>(event));
+        return false;
+    }
+    auto* label = qobject_cast<QLabel*>(watched);
+    if (label != Label4 && label != Label5) return false;
+    switch (event->type()) {
+    case QEvent::Enter: LabelMouseEnter(label); break;
+    case QEvent::Leave: LabelMouseLeave(label); break;
+    case QEvent::MouseButtonRelease: {
+        const auto* me = static_cast<QMouseEvent*>(event);
+        if (me->button() == Qt::LeftButton && label->rect().contains(me->position().toPoint())) LabelClick(label);
+        break;
+    }
+    default: break;
+    }
+    return false;
+}
+
+void TF_inf::keyPressEvent(QKeyEvent* event) {
+    // OK is no cancel button: Escape does not close the box.
+    if (event->key() == Qt::Key_Escape) return;
+    QDialog::keyPressEvent(event);
+}
+
+void showAboutBox(QWidget* owner, DebugModeTarget& target) {
+    TF_inf box(owner, target);
+    box.exec();
+}
+
+}  // namespace morvane

@@ -1,0 +1,74 @@
+// The about box TF_inf: version, maker's contact lines and the debug-mode gesture.
+#pragma once
+
+#include <QDialog>
+#include <QIcon>
+#include <QPixmap>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+#include <optional>
+#include <string>
+
+class QFrame;
+class QLabel;
+class QMouseEvent;
+class QPushButton;
+
+namespace morvane {
+
+// The main window's title strip reads one of these; debug mode is nothing but the title.
+inline const QString kNormalTitle = QString::fromUtf16(u"\u3000\u3000\u3000\u3000\u3000Morvane");
+inline const QString kDebugTitle = QString::fromUtf16(u"\u3000\u3000\u3000\u3000\u3000Debug Mode");
+
+// What the gesture on the logo switches on the main window.
+struct DebugModeTarget {
+    virtual ~DebugModeTarget() = default;
+    virtual QString title() const = 0;
+    virtual void setTitle(const QString& title) = 0;
+    virtual void setListTabVisible(bool visible) = 0;  // the conversion list's tab
+};
+
+// The program's logo at any size, drawn from its SVG; and the window icon made from it.
+QPixmap logoPixmap(int size, qreal devicePixelRatio = 1.0);
+QIcon appIcon();
+
+class TF_inf : public QDialog {
+    Q_OBJECT
+public:
+    using VersionSource = std::function<std::optional<std::u16string>()>;
+    using UrlOpener = std::function<void(const QUrl&)>;
+
+    // version: the build's file version, or nothing; openUrl: the desktop's handler.
+    explicit TF_inf(QWidget* owner, DebugModeTarget& target, VersionSource version = {}, UrlOpener openUrl = {});
+
+    QFrame* Bevel1 = nullptr;
+    QLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLabel* Label3 = nullptr;
+    QLabel* Label4 = nullptr;
+    QLabel* Label5 = nullptr;
+    QLabel* Image2 = nullptr;
+    QLabel* Image1 = nullptr;
+    QPushButton* Button1 = nullptr;
+
+    void Button1Click();
+    void LabelClick(QLabel* sender);
+    void LabelMouseEnter(QLabel* sender);
+    void LabelMouseLeave(QLabel* sender);
+    void Image1MouseDown(const QMouseEvent& event);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    DebugModeTarget& target_;
+    UrlOpener openUrl_;
+};
+
+// SpeedButton2Click: builds the box over owner, shows it modally and destroys it.
+void showAboutBox(QWidget* owner, DebugModeTarget& target);
+
+}  // namespace morvane

@@ -1,0 +1,180 @@
+// The about box, offscreen: version line, debug-mode gesture, hover colours, contact links.
+#include "about/inf.hpp"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QEnterEvent>
+#include <QFrame>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+
+#include <string>
+#include <vector>
+
+using namespace morvane;
+
+namespace {
+
+// Records what the gesture does to the main window.
+struct FakeMainWindow : DebugModeTarget {
+    QString titleText = kNormalTitle;
+    bool listTabVisible = true;
+    int calls = 0;
+    QString title() const override { return titleText; }
+    void setTitle(const QString& t) override {
+        titleText = t;
+        ++calls;
+    }
+    void setListTabVisible(bool v) override {
+        listTabVisible = v;
+        ++calls;
+    }
+};
+
+void press(QWidget* w, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons buttons, Qt::KeyboardModifiers mods) {
+    const QPointF at(w->width() / 2.0, w->height() / 2.0);
+    QMouseEvent e(type, at, w->mapToGlobal(at), button, buttons, mods);
+    QApplication::sendEvent(w, &e);
+}
+
+void click(QWidget* w, Qt::MouseButton button = Qt::LeftButton) {
+    press(w, QEvent::MouseButtonPress, button, button, Qt::NoModifier);
+    press(w, QEvent::MouseButtonRelease, button, Qt::NoButton, Qt::NoModifier);
+}
+
+QColor textColour(const QLabel* l) { return l->palette().color(QPalette::WindowText); }
+
+const auto kAllKeys = Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier;
+
+}  // namespace
+
+TEST(AboutBox, VersionLine) {
+    FakeMainWindow main;
+    EXPECT_EQ(TF_inf(nullptr, main).Label2->text(), "Version 2.0.1.147");  // the build's own version
+    EXPECT_EQ(TF_inf(nullptr, main, [] { return std::optional<std::u16string>(); }).Label2->text(), "Version nothing");
+}
+
+TEST(AboutBox, TextsAndPlacement) {
+    FakeMainWindow main;
+    QWidget owner;
+    owner.setGeometry(200, 150, 800, 600);
+    TF_inf box(&owner, main);
+    EXPECT_EQ(box.windowTitle(), "Infomation");
+    EXPECT_EQ(box.size(), QSize(350, 212));
+    EXPECT_TRUE(box.windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_EQ(box.geometry().center(), owner.frameGeometry().center());
+    EXPECT_EQ(box.Label1->text(), "Morvane");
+    EXPECT_EQ(box.Label4->text(), QStringLiteral("Email : " MORVANE_MAKER_EMAIL));
+    EXPECT_EQ(box.Label5->text(), QStringLiteral("URL : " MORVANE_MAKER_URL));
+    EXPECT_EQ(box.Button1->text(), "OK");
+    EXPECT_FALSE(box.Image1->pixmap().isNull());
+    EXPECT_FALSE(box.Image2->pixmap().isNull());
+    // Whatever font stands in for Arial, every line ends inside the frame's right edge, and
+    // the two contact lines keep one size.
+    for (const QLabel* l : {box.Label1, box.Label2, box.Label3, box.Label4, box.Label5})
+        EXPECT_LT(l->geometry().right(), box.Bevel1->geometry().right()) << l->text().toStdString();
+    EXPECT_EQ(box.Label4->font().pixelSize(), box.Label5->font().pixelSize());
+}
+
+TEST(AboutBox, GestureNeedsLeftButtonShiftCtrlAndAlt) {
+    struct Case {
+        const char* name;
+        QEvent::Type type;
+        Qt::MouseButton button;
+        Qt::MouseButtons buttons;
+        Qt::KeyboardModifiers mods;
+        bool switches;
+    };
+    const std::vector<Case> cases = {
+        {"all four", QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, kAllKeys, true},
+        {"second press of a double click", QEvent::MouseButtonDblClick, Qt::LeftButton, Qt::LeftButton, kAllKeys, true},
+        {"right press while left held", QEvent::MouseButtonPress, Qt::RightButton, Qt::LeftButton | Qt::RightButton,
+         kAllKeys, true},
+        {"extra Meta key", QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, kAllKeys | Qt::MetaModifier, true},
+        {"no Alt", QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton,
+         Qt::ShiftModifier | Qt::ControlModifier, false},
+        {"no Ctrl", QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, Qt::ShiftModifier | Qt::AltModifier,
+         false},
+        {"no Shift", QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton,
+         Qt::ControlModifier | Qt::AltModifier, false},
+        {"right button only", QEvent::MouseButtonPress, Qt::RightButton, Qt::RightButton, kAllKeys, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeMainWindow main;
+        TF_inf box(nullptr, main);
+        press(box.Image1, c.type, c.button, c.buttons, c.mods);
+        if (!c.switches) {
+            EXPECT_EQ(main.calls, 0);
+            EXPECT_EQ(main.titleText, kNormalTitle);
+            continue;
+        }
+        // First switch: debug title, the list's tab shown.
+        EXPECT_EQ(main.titleText, kDebugTitle);
+        EXPECT_TRUE(main.listTabVisible);
+        // Second: normal title again, and now the list's tab is hidden.
+        press(box.Image1, c.type, c.button, c.buttons, c.mods);
+        EXPECT_EQ(main.titleText, kNormalTitle);
+        EXPECT_FALSE(main.listTabVisible);
+        // Third: debug again with the tab back.
+        press(box.Image1, c.type, c.button, c.buttons, c.mods);
+        EXPECT_EQ(main.titleText, kDebugTitle);
+        EXPECT_TRUE(main.listTabVisible);
+    }
+}
+
+TEST(AboutBox, AnyTitleOtherThanTheNormalOneCountsAsDebug) {
+    FakeMainWindow main;
+    main.titleText = QStringLiteral("Morvane");  // without the five ideographic spaces
+    TF_inf box(nullptr, main);
+    press(box.Image1, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, kAllKeys);
+    EXPECT_EQ(main.titleText, kNormalTitle);
+    EXPECT_FALSE(main.listTabVisible);
+    EXPECT_EQ(kNormalTitle, QString::fromUtf8("　　　　　Morvane"));
+    EXPECT_EQ(kDebugTitle, QString::fromUtf8("　　　　　Debug Mode"));
+}
+
+TEST(AboutBox, ContactLinesTurnYellowUnderTheMouse) {
+    FakeMainWindow main;
+    TF_inf box(nullptr, main);
+    const QColor yellow(255, 255, 0), white(255, 255, 255);
+    for (QLabel* l : {box.Label4, box.Label5}) {
+        SCOPED_TRACE(l->objectName().toStdString());
+        EXPECT_EQ(textColour(l), white);
+        QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
+        QApplication::sendEvent(l, &enter);
+        EXPECT_EQ(textColour(l), yellow);
+        EXPECT_EQ(textColour(l == box.Label4 ? box.Label5 : box.Label4), white);
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(l, &leave);
+        EXPECT_EQ(textColour(l), white);
+    }
+    EXPECT_EQ(textColour(box.Label2), white);
+}
+
+TEST(AboutBox, ContactLinesOpenMailAndWebPage) {
+    FakeMainWindow main;
+    std::vector<QUrl> opened;
+    TF_inf box(nullptr, main, {}, [&](const QUrl& u) { opened.push_back(u); });
+    click(box.Label4);
+    click(box.Label5);
+    click(box.Label4, Qt::RightButton);  // not a click in the sense of OnClick
+    click(box.Label2);                   // not a link
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened[0], QUrl(QStringLiteral("mailto:" MORVANE_MAKER_EMAIL)));
+    EXPECT_EQ(opened[1], QUrl(QStringLiteral(MORVANE_MAKER_URL)));
+}
+
+TEST(AboutBox, OkClosesAndEscapeDoesNot) {
+    FakeMainWindow main;
+    TF_inf box(nullptr, main);
+    box.show();
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(&box, &esc);
+    EXPECT_TRUE(box.isVisible());
+    box.Button1->click();
+    EXPECT_FALSE(box.isVisible());
+    EXPECT_EQ(box.result(), QDialog::Rejected);
+}
