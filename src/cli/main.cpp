@@ -125,10 +125,10 @@ int run(const std::vector<Arg>& args) {
     const int number = codePageNumber ? *codePageNumber : pf::ansiCodePage();
     const auto supported = pf::supportedCodePages();
     if (std::find(supported.begin(), supported.end(), number) == supported.end()) {
-        std::string list;
-        for (int n : supported) list += (list.empty() ? "" : " ") + std::to_string(n);
+        std::string names;
+        for (int n : supported) names += (names.empty() ? "" : " ") + std::to_string(n);
         usageError("code page " + std::to_string(number) + " is not supported (supported: " +
-                   list + ")");
+                   names + ")");
     }
     try {
         cp = pf::codePage(number);
