@@ -214,8 +214,9 @@ struct WindowsTable {
     std::vector<std::uint16_t> wideChar;              // unit -> bytes
 };
 
-WindowsTable readNls(const std::filesystem::path& file) {
+std::optional<WindowsTable> readNls(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
+    if (!in) return std::nullopt;
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     auto word = [&](std::size_t i) {
         return static_cast<std::uint16_t>(static_cast<unsigned char>(bytes.at(2 * i)) |
@@ -249,7 +250,13 @@ TEST(CodePage, EveryByteAndPairAndUnitMatchesWindows) {
     if (!dir) GTEST_SKIP() << "Wine's NLS tables not found (install wine or set MORVANE_WINE_NLS_DIR)";
     for (int cp : platform::supportedCodePages()) {
         SCOPED_TRACE(cp);
-        const WindowsTable w = readNls(*dir / ("c_" + std::to_string(cp) + ".nls"));
+        const auto file = *dir / ("c_" + std::to_string(cp) + ".nls");
+        const std::optional<WindowsTable> nls = readNls(file);
+        if (!nls) {
+            ADD_FAILURE() << "cannot read " << file;
+            continue;
+        }
+        const WindowsTable& w = *nls;
         const CodePageTable& t = table(cp);
         EXPECT_EQ(t.substitute, w.uniDefault);
         // Windows reads an undefined byte or pair as UniDefaultChar; for us it is no
