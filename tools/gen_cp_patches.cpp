@@ -121,6 +121,13 @@ std::vector<Range> diffRanges(const std::vector<std::uint16_t>& base,
     return out;
 }
 
+std::vector<std::uint16_t> applied(std::vector<std::uint16_t> v, const std::vector<Range>& rs) {
+    for (const Range& r : rs)
+        for (std::uint32_t i = 0; i < r.count; ++i)
+            v[r.start + i] = static_cast<std::uint16_t>(r.value + i * static_cast<unsigned>(r.step));
+    return v;
+}
+
 std::vector<std::uint16_t> decodeSpace(const CodePageTable& t) {
     std::vector<std::uint16_t> v(t.doubleByte ? 65536 : 256, CodePageTable::kNone);
     for (std::size_t b = 0; b < 256; ++b) v[b] = t.single[b];
@@ -174,10 +181,13 @@ int main(int argc, char** argv) {
             if (base.doubleByte != nls.table.doubleByte)
                 throw std::runtime_error("iconv and NLS disagree on the width of " +
                                          std::to_string(cp));
-            if (base.doubleByte && base.pairs.empty()) base.pairs.assign(65536, CodePageTable::kNone);
             auto lead = diffRanges(leadSpace(base), leadSpace(nls.table));
             auto dec = diffRanges(decodeSpace(base), decodeSpace(nls.table));
             auto enc = diffRanges(base.fromUnicode, nls.table.fromUnicode);
+            if (applied(leadSpace(base), lead) != leadSpace(nls.table) ||
+                applied(decodeSpace(base), dec) != decodeSpace(nls.table) ||
+                applied(base.fromUnicode, enc) != nls.table.fromUnicode)
+                throw std::runtime_error("the ranges do not reproduce " + std::to_string(cp));
             const std::string n = std::to_string(cp);
             const std::size_t before = static_cast<std::size_t>(body.tellp());
             body << "\n// " << cp << "\n";
