@@ -37,7 +37,9 @@ QPixmap svgPixmap(const QString& resource, QSize size, qreal dpr) {
     QSizeF drawn = svg.defaultSize().toSizeF().scaled(QSizeF(pm.size()), Qt::KeepAspectRatio);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
-    svg.render(&p, QRectF(QPointF((pm.width() - drawn.width()) / 2, (pm.height() - drawn.height()) / 2), drawn));
+    svg.render(&p,
+               QRectF(QPointF((pm.width() - drawn.width()) / 2, (pm.height() - drawn.height()) / 2),
+                      drawn));
     p.end();
     pm.setDevicePixelRatio(dpr);
     return pm;
@@ -88,7 +90,9 @@ QIcon appIcon() {
 }
 
 TF_inf::TF_inf(QWidget* owner, DebugModeTarget& target, VersionSource version, UrlOpener openUrl)
-    : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint), target_(target), openUrl_(std::move(openUrl)) {
+    : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint),
+      target_(target),
+      openUrl_(std::move(openUrl)) {
     if (!version) version = platform::versionString;
     if (!openUrl_) {
         openUrl_ = [](const QUrl& url) {
@@ -104,8 +108,9 @@ TF_inf::TF_inf(QWidget* owner, DebugModeTarget& target, VersionSource version, U
     setWindowTitle(QStringLiteral("Infomation"));
     setFixedSize(350, 212);
     QFont font;
-    font.setFamilies({QStringLiteral("Arial"), QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"),
-                      QStringLiteral("Nimbus Sans"), QStringLiteral("Helvetica")});
+    font.setFamilies({QStringLiteral("Arial"), QStringLiteral("Liberation Sans"),
+                      QStringLiteral("Arimo"), QStringLiteral("Nimbus Sans"),
+                      QStringLiteral("Helvetica")});
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(12);
     setFont(font);
@@ -119,7 +124,8 @@ TF_inf::TF_inf(QWidget* owner, DebugModeTarget& target, VersionSource version, U
     Bevel1 = new QFrame(this);
     Bevel1->setObjectName(QStringLiteral("Bevel1"));
     Bevel1->setGeometry(22, 92, 307, 61);
-    Bevel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);  // shadow top-left, highlight bottom-right
+    Bevel1->setFrameStyle(QFrame::Panel |
+                          QFrame::Sunken);  // shadow top-left, highlight bottom-right
     QPalette bevel = Bevel1->palette();
     bevel.setColor(QPalette::Light, QColor(255, 255, 255));
     bevel.setColor(QPalette::Dark, QColor(128, 128, 128));
@@ -135,8 +141,10 @@ TF_inf::TF_inf(QWidget* owner, DebugModeTarget& target, VersionSource version, U
 
     Label2 = makeLabel(this, "Label2", QStringLiteral("Version:0.0.0"), 168, 56);
     Label3 = makeLabel(this, "Label3", QStringLiteral(MORVANE_MAKER_NOTICE), 141, 70);
-    Label4 = makeLabel(this, "Label4", QStringLiteral("Email : ") + QStringLiteral(MORVANE_MAKER_EMAIL), 134, 110);
-    Label5 = makeLabel(this, "Label5", QStringLiteral("URL : ") + QStringLiteral(MORVANE_MAKER_URL), 134, 126);
+    Label4 = makeLabel(this, "Label4",
+                       QStringLiteral("Email : ") + QStringLiteral(MORVANE_MAKER_EMAIL), 134, 110);
+    Label5 = makeLabel(this, "Label5", QStringLiteral("URL : ") + QStringLiteral(MORVANE_MAKER_URL),
+                       134, 126);
     for (QLabel* l : {Label4, Label5}) l->installEventFilter(this);
 
     const qreal dpr = devicePixelRatioF();
@@ -202,21 +210,28 @@ void TF_inf::Image1MouseDown(const QMouseEvent& event) {
 bool TF_inf::eventFilter(QObject* watched, QEvent* event) {
     if (watched == Image1) {
         // The second press of a double click is a press too.
-        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)
+        if (event->type() == QEvent::MouseButtonPress ||
+            event->type() == QEvent::MouseButtonDblClick)
             Image1MouseDown(*static_cast<QMouseEvent*>(event));
         return false;
     }
     auto* label = qobject_cast<QLabel*>(watched);
     if (label != Label4 && label != Label5) return false;
     switch (event->type()) {
-    case QEvent::Enter: LabelMouseEnter(label); break;
-    case QEvent::Leave: LabelMouseLeave(label); break;
-    case QEvent::MouseButtonRelease: {
-        const auto* me = static_cast<QMouseEvent*>(event);
-        if (me->button() == Qt::LeftButton && label->rect().contains(me->position().toPoint())) LabelClick(label);
-        break;
-    }
-    default: break;
+        case QEvent::Enter:
+            LabelMouseEnter(label);
+            break;
+        case QEvent::Leave:
+            LabelMouseLeave(label);
+            break;
+        case QEvent::MouseButtonRelease: {
+            const auto* me = static_cast<QMouseEvent*>(event);
+            if (me->button() == Qt::LeftButton && label->rect().contains(me->position().toPoint()))
+                LabelClick(label);
+            break;
+        }
+        default:
+            break;
     }
     return false;
 }

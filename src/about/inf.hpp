@@ -41,7 +41,8 @@ public:
     using UrlOpener = std::function<void(const QUrl&)>;
 
     // version: the build's file version, or nothing; openUrl: the desktop's handler.
-    explicit TF_inf(QWidget* owner, DebugModeTarget& target, VersionSource version = {}, UrlOpener openUrl = {});
+    explicit TF_inf(QWidget* owner, DebugModeTarget& target, VersionSource version = {},
+                    UrlOpener openUrl = {});
 
     QFrame* Bevel1 = nullptr;
     QLabel* Label1 = nullptr;

@@ -33,7 +33,8 @@ struct FakeMainWindow : DebugModeTarget {
     }
 };
 
-void press(QWidget* w, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons buttons, Qt::KeyboardModifiers mods) {
+void press(QWidget* w, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons buttons,
+           Qt::KeyboardModifiers mods) {
     const QPointF at(w->width() / 2.0, w->height() / 2.0);
     QMouseEvent e(type, at, w->mapToGlobal(at), button, buttons, mods);
     QApplication::sendEvent(w, &e);
@@ -52,8 +53,10 @@ const auto kAllKeys = Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier;
 
 TEST(AboutBox, VersionLine) {
     FakeMainWindow main;
-    EXPECT_EQ(TF_inf(nullptr, main).Label2->text(), "Version 2.0.1.147");  // the build's own version
-    EXPECT_EQ(TF_inf(nullptr, main, [] { return std::optional<std::u16string>(); }).Label2->text(), "Version nothing");
+    EXPECT_EQ(TF_inf(nullptr, main).Label2->text(),
+              "Version 2.0.1.147");  // the build's own version
+    EXPECT_EQ(TF_inf(nullptr, main, [] { return std::optional<std::u16string>(); }).Label2->text(),
+              "Version nothing");
 }
 
 TEST(AboutBox, TextsAndPlacement) {
@@ -89,17 +92,20 @@ TEST(AboutBox, GestureNeedsLeftButtonShiftCtrlAndAlt) {
     };
     const std::vector<Case> cases = {
         {"all four", QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, kAllKeys, true},
-        {"second press of a double click", QEvent::MouseButtonDblClick, Qt::LeftButton, Qt::LeftButton, kAllKeys, true},
-        {"right press while left held", QEvent::MouseButtonPress, Qt::RightButton, Qt::LeftButton | Qt::RightButton,
-         kAllKeys, true},
-        {"extra Meta key", QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, kAllKeys | Qt::MetaModifier, true},
+        {"second press of a double click", QEvent::MouseButtonDblClick, Qt::LeftButton,
+         Qt::LeftButton, kAllKeys, true},
+        {"right press while left held", QEvent::MouseButtonPress, Qt::RightButton,
+         Qt::LeftButton | Qt::RightButton, kAllKeys, true},
+        {"extra Meta key", QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton,
+         kAllKeys | Qt::MetaModifier, true},
         {"no Alt", QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton,
          Qt::ShiftModifier | Qt::ControlModifier, false},
-        {"no Ctrl", QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, Qt::ShiftModifier | Qt::AltModifier,
-         false},
+        {"no Ctrl", QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton,
+         Qt::ShiftModifier | Qt::AltModifier, false},
         {"no Shift", QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton,
          Qt::ControlModifier | Qt::AltModifier, false},
-        {"right button only", QEvent::MouseButtonPress, Qt::RightButton, Qt::RightButton, kAllKeys, false},
+        {"right button only", QEvent::MouseButtonPress, Qt::RightButton, Qt::RightButton, kAllKeys,
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -3,19 +3,20 @@
 // files. None of them is an "Open With" association: nothing goes under applications/.
 #include "platform/posix/sendto_posix.hpp"
 
-#include <cerrno>
-#include <cstdlib>
 #include <pwd.h>
-#include <string>
-#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+#include <string_view>
 
 namespace morvane::platform::sendto {
 namespace detail {
 namespace {
 
-constexpr std::string_view kMimeTypes = "application/illustrator;image/x-eps;application/postscript;";
+constexpr std::string_view kMimeTypes =
+    "application/illustrator;image/x-eps;application/postscript;";
 
 // Desktop-entry Exec argument: double-quoted with " ` $ \ escaped, % doubled (field codes
 // are expanded everywhere), then the whole value escaped as a desktop-entry string.
@@ -35,11 +36,20 @@ std::string keyFileValue(std::string_view value) {
     std::string out;
     for (char c : value) {
         switch (c) {
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\t': out += "\\t"; break;
-        case '\r': out += "\\r"; break;
-        default: out += c;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            default:
+                out += c;
         }
     }
     if (!out.empty() && out.front() == ' ') out.replace(0, 1, "\\s");
@@ -69,11 +79,12 @@ std::string launcherExec(std::string_view path) {
     std::string format;
     for (char c : path) {
         const auto b = static_cast<unsigned char>(c);
-        if ((b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') || b == '/' ||
-            b == '.' || b == '_' || b == '-') {
+        if ((b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') ||
+            b == '/' || b == '.' || b == '_' || b == '-') {
             format += c;
         } else {
-            const char oct[] = {'\\', static_cast<char>('0' + (b >> 6)), static_cast<char>('0' + ((b >> 3) & 7)),
+            const char oct[] = {'\\', static_cast<char>('0' + (b >> 6)),
+                                static_cast<char>('0' + ((b >> 3) & 7)),
                                 static_cast<char>('0' + (b & 7))};
             format.append(oct, sizeof oct);
         }
@@ -174,7 +185,8 @@ bool writeAll(int fd, std::string_view bytes) {
 bool writeAtomic(const Path& target, std::string_view bytes, mode_t mode) {
     std::error_code ec;
     std::filesystem::create_directories(target.parent_path(), ec);
-    std::string tmp = (target.parent_path() / ("." + target.filename().native() + ".XXXXXX")).native();
+    std::string tmp =
+        (target.parent_path() / ("." + target.filename().native() + ".XXXXXX")).native();
     const int fd = ::mkstemp(tmp.data());
     if (fd < 0) return false;
     bool ok = writeAll(fd, bytes) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
@@ -191,7 +203,8 @@ Path dataHome() {
     if (xdg && xdg[0] == '/') return Path(xdg);  // relative values are invalid and ignored
     const char* home = std::getenv("HOME");
     if (home && home[0] != '\0') return Path(home) / ".local/share";
-    if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir) return Path(pw->pw_dir) / ".local/share";
+    if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir)
+        return Path(pw->pw_dir) / ".local/share";
     return Path(".local/share");
 }
 
@@ -205,7 +218,8 @@ std::vector<Path> registrationFiles() {
 void writeFor(const Path& executable) {
     const Path home = dataHome();
     // Like the shortcut it stands for, a failed file is not reported; the others still go.
-    for (const Entry& e : kEntries) writeAtomic(home / e.relative, e.content(executable.native()), e.mode);
+    for (const Entry& e : kEntries)
+        writeAtomic(home / e.relative, e.content(executable.native()), e.mode);
 }
 
 }  // namespace detail

@@ -1,10 +1,10 @@
 // The shell on POSIX: the build's version and the desktop's URL handler.
 #include "platform/platform.hpp"
 
-#include <cerrno>
 #include <spawn.h>
-#include <string>
 #include <sys/wait.h>
+#include <cerrno>
+#include <string>
 #include <thread>
 
 extern char** environ;

@@ -6,14 +6,14 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <fcntl.h>
-#include <map>
-#include <optional>
-#include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <cstdlib>
+#include <map>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -58,12 +58,23 @@ std::string keyFileUnescape(const std::string& v) {
             break;
         }
         switch (v[i]) {
-        case 's': out += ' '; break;
-        case 'n': out += '\n'; break;
-        case 't': out += '\t'; break;
-        case 'r': out += '\r'; break;
-        case '\\': out += '\\'; break;
-        default: ADD_FAILURE() << "invalid escape \\" << v[i] << " in " << v;
+            case 's':
+                out += ' ';
+                break;
+            case 'n':
+                out += '\n';
+                break;
+            case 't':
+                out += '\t';
+                break;
+            case 'r':
+                out += '\r';
+                break;
+            case '\\':
+                out += '\\';
+                break;
+            default:
+                ADD_FAILURE() << "invalid escape \\" << v[i] << " in " << v;
         }
     }
     return out;
@@ -124,7 +135,8 @@ Args splitWords(const std::string& s) {
                     return words;
                 }
                 if (s[i] == '"') break;
-                if (s[i] == '\\' && i + 1 < s.size() && std::string_view("$`\"\\\n").find(s[i + 1]) != std::string_view::npos) {
+                if (s[i] == '\\' && i + 1 < s.size() &&
+                    std::string_view("$`\"\\\n").find(s[i + 1]) != std::string_view::npos) {
                     if (s[i + 1] != '\n') cur += s[i + 1];
                     ++i;
                 } else {
@@ -164,7 +176,8 @@ std::string expandDesktopFieldCodes(const std::string& exec, const Args& files) 
         if (code == '%') {
             out += '%';
         } else if (code == 'F') {
-            for (std::size_t k = 0; k < files.size(); ++k) out += (k ? " " : "") + shellEscape(files[k]);
+            for (std::size_t k = 0; k < files.size(); ++k)
+                out += (k ? " " : "") + shellEscape(files[k]);
         } else {
             ADD_FAILURE() << "unexpected field code %" << code << " in " << exec;
         }
@@ -211,7 +224,8 @@ std::optional<Args> readRecord(const fs::path& log) {
 std::optional<Args> runRecorded(const Args& argv, const fs::path& cwd, const fs::path& log) {
     fs::remove(log);
     const int status = spawnWait(argv, cwd);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status << " for " << argv[0];
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "status " << status << " for " << argv[0];
     return readRecord(log);
 }
 
@@ -235,9 +249,9 @@ protected:
     void makeFakeProgram(const fs::path& p) {
         fs::create_directories(p.parent_path());
         test::writeAll(p,
-                      "#!/bin/sh\n"
-                      "printf '%s\\000' \"$0\" \"$@\" > \"$MORVANE_ARGV_LOG.part\"\n"
-                      "mv \"$MORVANE_ARGV_LOG.part\" \"$MORVANE_ARGV_LOG\"\n");
+                       "#!/bin/sh\n"
+                       "printf '%s\\000' \"$0\" \"$@\" > \"$MORVANE_ARGV_LOG.part\"\n"
+                       "mv \"$MORVANE_ARGV_LOG.part\" \"$MORVANE_ARGV_LOG\"\n");
         fs::permissions(p, fs::perms::owner_all);
     }
 };
@@ -339,13 +353,17 @@ TEST_F(SendToTest, DesktopEntryExecStartsExactlyTheProgram) {
         const fs::path program = tmp.path() / "bin" / name;
         makeFakeProgram(program);
         sendto::detail::writeFor(program);
-        for (const auto& [file, group] : {std::pair{dolphin(), "Desktop Action morvane"}, std::pair{thunar(), "Desktop Entry"}}) {
+        for (const auto& [file, group] : {std::pair{dolphin(), "Desktop Action morvane"},
+                                          std::pair{thunar(), "Desktop Entry"}}) {
             const std::string exec = keyFileUnescape(readKeyFile(file)[group]["Exec"]);
             // The quoted program and the bare field code, nothing else. (Thunar's line runs
             // a path with '%' through a shell, which the launch below covers.)
             if (file == dolphin() || name.find('%') == std::string::npos)
-                EXPECT_EQ(splitWords(expandDesktopFieldCodes(exec, {"%F"})), (Args{program.native(), "%F"})) << exec;
-            const auto seen = runRecorded(splitWords(expandDesktopFieldCodes(exec, files)), tmp.path(), log);
+                EXPECT_EQ(splitWords(expandDesktopFieldCodes(exec, {"%F"})),
+                          (Args{program.native(), "%F"}))
+                    << exec;
+            const auto seen =
+                runRecorded(splitWords(expandDesktopFieldCodes(exec, files)), tmp.path(), log);
             ASSERT_TRUE(seen) << file;
             Args expected{program.native()};
             expected.insert(expected.end(), files.begin(), files.end());
@@ -405,10 +423,12 @@ TEST_F(SendToTest, NautilusScriptPassesAbsolutePaths) {
         const fs::path program = tmp.path() / "bin" / name;
         makeFakeProgram(program);
         sendto::detail::writeFor(program);
-        const auto seen =
-            runRecorded({"/bin/sh", nautilus().native(), "a.ai", "sub dir/b c.eps", "/abs/x.ai", "-n.ai", "*"}, folder, log);
+        const auto seen = runRecorded(
+            {"/bin/sh", nautilus().native(), "a.ai", "sub dir/b c.eps", "/abs/x.ai", "-n.ai", "*"},
+            folder, log);
         ASSERT_TRUE(seen);
-        EXPECT_EQ(*seen, (Args{program.native(), (cwd / "a.ai").native(), (cwd / "sub dir/b c.eps").native(), "/abs/x.ai",
+        EXPECT_EQ(*seen, (Args{program.native(), (cwd / "a.ai").native(),
+                               (cwd / "sub dir/b c.eps").native(), "/abs/x.ai",
                                (cwd / "-n.ai").native(), (cwd / "*").native()}));
         // Executed directly, as Nautilus does.
         EXPECT_EQ(runRecorded({nautilus().native()}, folder, log), (Args{program.native()}));

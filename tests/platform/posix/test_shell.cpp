@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cstdlib>
 #include <optional>
 #include <string>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 using namespace morvane;
@@ -20,8 +20,9 @@ TEST(Shell, OpenUrlPassesTheUrlAsOneArgument) {
     test::TempDir tmp;
     const fs::path log = tmp.path() / "argv.log";
     const fs::path fake = tmp.path() / "xdg-open";
-    test::writeAll(fake, "#!/bin/sh\nprintf '%s\\000' \"$@\" > \"" + log.native() + ".part\"\nmv \"" + log.native() +
-                             ".part\" \"" + log.native() + "\"\n");
+    test::writeAll(fake, "#!/bin/sh\nprintf '%s\\000' \"$@\" > \"" + log.native() +
+                             ".part\"\nmv \"" + log.native() + ".part\" \"" + log.native() +
+                             "\"\n");
     fs::permissions(fake, fs::perms::owner_all);
     const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
     ::setenv("PATH", (tmp.path().native() + ":" + oldPath).c_str(), 1);
