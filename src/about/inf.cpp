@@ -124,8 +124,8 @@ TF_inf::TF_inf(QWidget* owner, DebugModeTarget& target, VersionSource version, U
     Bevel1 = new QFrame(this);
     Bevel1->setObjectName(QStringLiteral("Bevel1"));
     Bevel1->setGeometry(22, 92, 307, 61);
-    Bevel1->setFrameStyle(QFrame::Panel |
-                          QFrame::Sunken);  // shadow top-left, highlight bottom-right
+    // Lowered: shadow on the top and left edges, highlight on the bottom and right.
+    Bevel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     QPalette bevel = Bevel1->palette();
     bevel.setColor(QPalette::Light, QColor(255, 255, 255));
     bevel.setColor(QPalette::Dark, QColor(128, 128, 128));
