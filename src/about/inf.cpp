@@ -242,8 +242,14 @@ void TF_inf::keyPressEvent(QKeyEvent* event) {
     QDialog::keyPressEvent(event);
 }
 
+TF_inf* F_inf = nullptr;
+
 void showAboutBox(QWidget* owner, DebugModeTarget& target) {
     TF_inf box(owner, target);
+    F_inf = &box;
+    struct Forget {
+        ~Forget() { F_inf = nullptr; }
+    } forget;
     box.exec();
 }
 

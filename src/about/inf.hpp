@@ -69,6 +69,9 @@ private:
     UrlOpener openUrl_;
 };
 
+// The open about box, while one exists.
+extern TF_inf* F_inf;
+
 // SpeedButton2Click: builds the box over owner, shows it modally and destroys it.
 void showAboutBox(QWidget* owner, DebugModeTarget& target);
 

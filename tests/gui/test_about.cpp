@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTimer>
 
 #include <string>
 #include <vector>
@@ -183,4 +184,30 @@ TEST(AboutBox, OkClosesAndEscapeDoesNot) {
     box.Button1->click();
     EXPECT_FALSE(box.isVisible());
     EXPECT_EQ(box.result(), QDialog::Rejected);
+}
+
+TEST(AboutBox, ShownModallyOverTheOwnerAndGoneWhenClosed) {
+    FakeMainWindow main;
+    QWidget owner;
+    owner.setGeometry(100, 100, 600, 400);
+    owner.show();
+    bool wasOpen = false;
+    QTimer::singleShot(0, [&] {
+        if (!F_inf) {  // still end the modal loop so the test cannot hang
+            ADD_FAILURE() << "F_inf not set while the box is open";
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* d = qobject_cast<TF_inf*>(w)) d->reject();
+            return;
+        }
+        wasOpen = F_inf->isVisible() && F_inf->isModal() && F_inf->parentWidget() == &owner;
+        // The gesture works while the box is up, and the box stays open.
+        press(F_inf->Image1, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, kAllKeys);
+        EXPECT_TRUE(F_inf->isVisible());
+        F_inf->Button1->click();
+    });
+    showAboutBox(&owner, main);
+    EXPECT_TRUE(wasOpen);
+    EXPECT_EQ(F_inf, nullptr);
+    EXPECT_EQ(main.titleText, kDebugTitle);
+    EXPECT_TRUE(owner.findChildren<TF_inf*>().isEmpty());  // destroyed, not just hidden
 }
