@@ -336,13 +336,11 @@ TEST_F(SendToTest, DirectoriesInPlaceCountAsAbsentAndStay) {
     EXPECT_TRUE(fs::is_regular_file(dolphin()));
 }
 
-TEST_F(SendToTest, UnwritableDataHomeIsNotAnError) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root writes anywhere";
-    fs::create_directories(data);
-    fs::permissions(data, fs::perms::owner_read | fs::perms::owner_exec);
-    sendto::write();
+TEST_F(SendToTest, UnusableDataHomeIsNotAnError) {
+    test::writeAll(data, "a file where the folder should be");  // fails for root too
+    EXPECT_NO_THROW(sendto::write());
     EXPECT_FALSE(sendto::exists());
-    fs::permissions(data, fs::perms::owner_all);
+    EXPECT_NO_THROW(sendto::remove());
 }
 
 // Dolphin and Thunar expand field codes, then split the line by desktop-entry quoting.
