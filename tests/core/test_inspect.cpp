@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <random>
 
 #include "inspect/codepage.hpp"
@@ -243,4 +244,60 @@ TEST(Inspection, UnreadablePathsNameTheFullPath) {
             EXPECT_NE(std::string(e.what()).find(p.string()), std::string::npos) << e.what();
         }
     }
+}
+
+namespace {
+struct Recorder : ProgressObserver {
+    std::vector<std::string> events;
+    void step() override { events.push_back("step"); }
+    void status(const std::u16string& t) override { events.push_back("status" + toUtf8(t)); }
+    void repaint() override { events.push_back("repaint"); }
+};
+}  // namespace
+
+// A batch as the program runs it: six steps a file, the name written before the file is
+// read, and a failing file leaving its name in the empty last row.
+TEST(IllustratorSearch, WritesRowsAndLeavesAFailingNameInTheLastRow) {
+    test::TempDir dir;
+    test::writeAll(dir.path() / "a.eps", "%!PS-Adobe-3.0\n%%Creator: Adobe Illustrator(R) 24.0\n"
+                                         "%%AI8_CreatorVersion: 25.4.1\n");
+    test::writeAll(dir.path() / "c.ai", "<xmp:CreatorTool>X</xmp:CreatorTool>%%DocumentFiles:\n%%+");
+    Table simple(3, 2), detail(5, 2);
+    setUpSimpleView(simple);
+    setUpDetailView(detail);
+    ViewsSink sink(simple, detail);
+    Recorder rec;
+    InspectionContext ctx{platform::codePage(1252), &rec, &sink, nullptr};
+
+    IllustratorSearch(dir.path() / "a.eps", 3, 1, ctx);
+    EXPECT_EQ(rec.events, (std::vector<std::string>{"step", "status [ 1 / 3 ] a.eps", "repaint",
+                                                    "step", "step", "step", "step", "step"}));
+    rec.events.clear();
+    EXPECT_THROW(IllustratorSearch(dir.path() / "b.ai", 3, 2, ctx), Error);
+    EXPECT_EQ(rec.events, (std::vector<std::string>{"step", "status [ 2 / 3 ] b.ai", "repaint"}));
+    EXPECT_EQ(simple.rowCount(), 3);
+    EXPECT_EQ(simple.row(2), (std::vector<std::u16string>{u"b.ai", u"", u""}));
+    EXPECT_EQ(detail.row(2)[0], u"b.ai");
+
+    IllustratorSearch(dir.path() / "c.ai", 3, 3, ctx);  // writes over the failed name
+    EXPECT_EQ(simple.rowCount(), 4);
+    EXPECT_EQ(simple.row(1), (std::vector<std::u16string>{u"a.eps", u"25.4.1", u"Adobe Illustrator(R) 24.0"}));
+    EXPECT_EQ(simple.row(2), (std::vector<std::u16string>{u"c.ai", u"X", u""}));
+    EXPECT_EQ(detail.row(2), (std::vector<std::u16string>{u"c.ai", u"X", u"", u"", u"1"}));
+    EXPECT_EQ(detail.row(3), (std::vector<std::u16string>(5)));
+}
+
+// Positions are 64-bit: markers past 2 GiB in a sparse file still give the right row.
+TEST(Inspection, FilesBeyondTwoGibibytes) {
+    test::TempDir dir;
+    const auto file = dir.path() / "huge.eps";
+    const std::uint64_t at = (std::uint64_t{1} << 31) + 4096;
+    {
+        std::ofstream out(file, std::ios::binary);
+        out.seekp(static_cast<std::streamoff>(at));
+        out << "\n%!PS-Adobe-3.0\n%%Creator: far\n%%DocumentFiles: a\n%%+ b\n";
+    }
+    const auto r = inspectFile(file, cp1252());
+    EXPECT_EQ(r.creator, u"far");
+    EXPECT_EQ(r.linkCount, 2);
 }

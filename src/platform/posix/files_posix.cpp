@@ -42,6 +42,10 @@ std::string fullPath(const Path& p) {
     throw Error("ファイル \"" + fullPath(p) + "\" を開けません。" + reason(err));
 }
 
+[[noreturn]] void readError(const Path& p, int err) {
+    throw Error("ファイル \"" + fullPath(p) + "\" を読み込めません。" + reason(err));
+}
+
 // Windows' codes for the host's errors, so the text-file messages read the same everywhere.
 long windowsCode(int err, const Path& p) {
     switch (err) {
@@ -185,7 +189,7 @@ std::size_t InputFile::readAt(std::uint64_t offset, char* buffer, std::size_t le
                                   static_cast<off_t>(offset + got));
         if (r < 0) {
             if (errno == EINTR) continue;
-            openError(path_, errno);
+            readError(path_, errno);
         }
         if (r == 0) break;
         got += static_cast<std::size_t>(r);
