@@ -11,8 +11,14 @@ using namespace morvane;
 
 namespace {
 
-const CodePageTable& cp932() { static auto t = platform::codePage(932); return *t; }
-const CodePageTable& cp1252() { static auto t = platform::codePage(1252); return *t; }
+const CodePageTable& cp932() {
+    static auto t = platform::codePage(932);
+    return *t;
+}
+const CodePageTable& cp1252() {
+    static auto t = platform::codePage(1252);
+    return *t;
+}
 
 InspectionResult fast(std::string_view bytes, const CodePageTable& cp = cp1252()) {
     return inspectBytes(bytes, cp);
@@ -25,8 +31,13 @@ std::string show(const InspectionResult& r) {
     auto esc = [](const std::u16string& s) {
         std::string o;
         for (char16_t c : s) {
-            if (c >= 0x20 && c < 0x7F) o.push_back(static_cast<char>(c));
-            else { char b[12]; std::snprintf(b, sizeof b, "\\u%04X", unsigned(c)); o += b; }
+            if (c >= 0x20 && c < 0x7F)
+                o.push_back(static_cast<char>(c));
+            else {
+                char b[12];
+                std::snprintf(b, sizeof b, "\\u%04X", unsigned(c));
+                o += b;
+            }
         }
         return o;
     };
@@ -59,7 +70,8 @@ TEST(Inspection, ValuesAsTheRulesCutThem) {
         {"ai8 after the anchor", PS + "%%AI8_CreatorVersion: 16.0.0\r\n", u"", u"16.0.0", u"", 0},
         {"ai8 before the anchor only is not found",
          "%%AI8_CreatorVersion: 9\r\n%%Creator: x\r\n" + PS, u"", u"", u"", 0},
-        {"creator without a space loses a letter", PS + "%%Creator:Adobe\r\n", u"", u"", u"dobe", 0},
+        {"creator without a space loses a letter", PS + "%%Creator:Adobe\r\n", u"", u"", u"dobe",
+         0},
         {"marker ending its line gives LF and the next line", PS + "%%Creator:\r\nnext line\r\nz",
          u"", u"", u"\nnext line", 0},
         {"lone LF ends a line too", "%!PS-Adobe-3.0\n%%Creator: A B\n%%AI8_CreatorVersion: 1\n",
@@ -75,12 +87,14 @@ TEST(Inspection, ValuesAsTheRulesCutThem) {
          u"", u"", u"a,b", 0},
         {"zero byte in a marker hides it", PS + "%%Crea" + std::string(1, '\0') + "tor: a\r\n", u"",
          u"", u"", 0},
-        {"list of three", "%%DocumentFiles:a.ai\r\n%%+b.ai\r\n%%+c.ai\r\n%%EOF\r\n", u"", u"", u"", 3},
+        {"list of three", "%%DocumentFiles:a.ai\r\n%%+b.ai\r\n%%+c.ai\r\n%%EOF\r\n", u"", u"", u"",
+         3},
         {"list without continuation", "%%DocumentFiles: a\r\nx\r\n", u"", u"", u"", 1},
         {"list marker ending its line passes over the next line",
          "%%DocumentFiles:\r\n%%+a\r\n%%+b\r\nx\r\n", u"", u"", u"", 2},
         {"LF CR is two breaks", "%%DocumentFiles: a\n\r%%+b\r\n", u"", u"", u"", 1},
-        {"last continuation without a break counts", "%%DocumentFiles: a\r\n%%+b", u"", u"", u"", 2},
+        {"last continuation without a break counts", "%%DocumentFiles: a\r\n%%+b", u"", u"", u"",
+         2},
         {"list marker at the end", "%%DocumentFiles:", u"", u"", u"", 1},
         {"short last line", "%%DocumentFiles: a\r\n%%", u"", u"", u"", 1},
         // CR CR LF is two breaks: the empty line between ends the run.
@@ -96,9 +110,12 @@ TEST(Inspection, ValuesAsTheRulesCutThem) {
 }
 
 TEST(Inspection, LineEndStylesGiveTheSameValues) {
-    const std::string lines[] = {"%!PS-Adobe-3.0 EPSF-3.0", "%%Creator: Adobe Illustrator(R) 13.0",
-                                 "%%AI8_CreatorVersion: 13.0.1", "%%DocumentFiles:a.tif",
-                                 "%%+b.tif", "%%EOF"};
+    const std::string lines[] = {"%!PS-Adobe-3.0 EPSF-3.0",
+                                 "%%Creator: Adobe Illustrator(R) 13.0",
+                                 "%%AI8_CreatorVersion: 13.0.1",
+                                 "%%DocumentFiles:a.tif",
+                                 "%%+b.tif",
+                                 "%%EOF"};
     InspectionResult first;
     bool haveFirst = false;
     for (const char* eol : {"\r\n", "\n", "\r"}) {
@@ -117,7 +134,8 @@ TEST(Inspection, LineEndStylesGiveTheSameValues) {
 TEST(Inspection, ShiftJisValuesAndMarkersAfterLeadBytes) {
     // "テスト" in CP932, a lead byte whose next byte is a marker, and an unmapped pair.
     const std::string sjis = "\x83\x65\x83\x58\x83\x67";
-    const std::string s = PS + "%%Creator: " + sjis + "\r\n\x82%%AI8_CreatorVersion: \x85\x40z\r\n" +
+    const std::string s = PS + "%%Creator: " + sjis +
+                          "\r\n\x82%%AI8_CreatorVersion: \x85\x40z\r\n" +
                           "<xmp:CreatorTool>\x82</xmp:CreatorTool>";
     const auto r = fast(s, cp932());
     EXPECT_EQ(r.creator, u"テスト");
@@ -129,13 +147,42 @@ TEST(Inspection, ShiftJisValuesAndMarkersAfterLeadBytes) {
 // The fast search on bytes must give exactly what the literal algorithm gives on the
 // decoded text, on many generated files built from the pieces that make trouble.
 TEST(Inspection, BytesAgreeWithTheLiteralAlgorithmOnGeneratedFiles) {
-    const std::vector<std::string> pieces = {
-        "%!PS-Adobe-3.0", "%!PS-Adobe-3.0 EPSF-3.0", "%%AI8_CreatorVersion:", "%%AI8_CreatorVersion: 25.4.1",
-        "%%Creator:", "%%Creator: Adobe Illustrator(R) 24.0", "%%Creator:Adobe", "%%DocumentFiles:",
-        "%%DocumentFiles: a.ai", "%%+", "%%+ b.psd", "<xmp:CreatorTool>", "</xmp:CreatorTool>",
-        "Adobe Illustrator 28.3 (Macintosh)", "\r", "\n", "\r\n", "\n\r", std::string(1, '\0'),
-        "\x82", "\x82\xA0", "\x83\x65\x83\x58", "\x85\x40", "\x81", "\xFF", "\x80\xA0\xFD",
-        "%", "%%", "<", "x", " ", ",", "\"", "\x1A", "\xE9t\xE9", "\x87\x40\xED\x40\xFA\x40"};
+    const std::vector<std::string> pieces = {"%!PS-Adobe-3.0",
+                                             "%!PS-Adobe-3.0 EPSF-3.0",
+                                             "%%AI8_CreatorVersion:",
+                                             "%%AI8_CreatorVersion: 25.4.1",
+                                             "%%Creator:",
+                                             "%%Creator: Adobe Illustrator(R) 24.0",
+                                             "%%Creator:Adobe",
+                                             "%%DocumentFiles:",
+                                             "%%DocumentFiles: a.ai",
+                                             "%%+",
+                                             "%%+ b.psd",
+                                             "<xmp:CreatorTool>",
+                                             "</xmp:CreatorTool>",
+                                             "Adobe Illustrator 28.3 (Macintosh)",
+                                             "\r",
+                                             "\n",
+                                             "\r\n",
+                                             "\n\r",
+                                             std::string(1, '\0'),
+                                             "\x82",
+                                             "\x82\xA0",
+                                             "\x83\x65\x83\x58",
+                                             "\x85\x40",
+                                             "\x81",
+                                             "\xFF",
+                                             "\x80\xA0\xFD",
+                                             "%",
+                                             "%%",
+                                             "<",
+                                             "x",
+                                             " ",
+                                             ",",
+                                             "\"",
+                                             "\x1A",
+                                             "\xE9t\xE9",
+                                             "\x87\x40\xED\x40\xFA\x40"};
     std::mt19937 rng(20261217);
     for (const CodePageTable* cp : {&cp932(), &cp1252()}) {
         for (int n = 0; n < 4000; ++n) {
@@ -153,7 +200,9 @@ TEST(Inspection, BytesAgreeWithTheLiteralAlgorithmOnGeneratedFiles) {
 }
 
 TEST(PosAfter, SearchesFromAnOffset) {
-    const std::u16string s = u"ab\xD83D\xDE00" u"ab";  // a surrogate pair at offsets 2 and 3
+    const std::u16string s =
+        u"ab\xD83D\xDE00"
+        u"ab";  // a surrogate pair at offsets 2 and 3
     EXPECT_EQ(PosAfter(u"ab", s, 0), 1);
     EXPECT_EQ(PosAfter(u"ab", s, -5), 1);
     EXPECT_EQ(PosAfter(u"ab", s, 1), 5);
@@ -187,15 +236,22 @@ TEST(Inspection, CorpusFilesAgreeWithTheLiteralAlgorithm) {
 
 TEST(Inspection, CorpusShowsWhatRealFilesHold) {
     MORVANE_REQUIRE_CORPUS();
-    struct Want { const char* file; const char16_t* tool; const char16_t* ai8; const char16_t* creator; };
+    struct Want {
+        const char* file;
+        const char16_t* tool;
+        const char16_t* ai8;
+        const char16_t* creator;
+    };
     const Want wants[] = {
         // CR-only Mac file whose anchor sits deep inside the private data.
         {"cs3-cascadelms.ai", u"", u"13.0.2", u"Adobe Illustrator(R) 13.0"},
-        {"cc21-minijinja-logo.ai", u"Adobe Illustrator 25.4 (Macintosh)", u"25.4.1", u"Adobe Illustrator(R) 24.0"},
+        {"cc21-minijinja-logo.ai", u"Adobe Illustrator 25.4 (Macintosh)", u"25.4.1",
+         u"Adobe Illustrator(R) 24.0"},
         // A DOS binary header before the PostScript.
         {"ai10as8-fithesis-bin.eps", u"", u"10.0", u"Adobe Illustrator(R) 8.0"},
         // Header says 3.1, so the anchor is the first 3.0 later on.
-        {"cc13-rutitlepage-bin.eps", u"Adobe Illustrator CC (Macintosh)", u"17.1.0", u"Adobe Illustrator(R) 11.0"},
+        {"cc13-rutitlepage-bin.eps", u"Adobe Illustrator CC (Macintosh)", u"17.1.0",
+         u"Adobe Illustrator(R) 11.0"},
         {"ai9-winamp.eps", u"", u"", u""},
     };
     for (const Want& w : wants) {
@@ -259,9 +315,11 @@ struct Recorder : ProgressObserver {
 // read, and a failing file leaving its name in the empty last row.
 TEST(IllustratorSearch, WritesRowsAndLeavesAFailingNameInTheLastRow) {
     test::TempDir dir;
-    test::writeAll(dir.path() / "a.eps", "%!PS-Adobe-3.0\n%%Creator: Adobe Illustrator(R) 24.0\n"
-                                         "%%AI8_CreatorVersion: 25.4.1\n");
-    test::writeAll(dir.path() / "c.ai", "<xmp:CreatorTool>X</xmp:CreatorTool>%%DocumentFiles:\n%%+");
+    test::writeAll(dir.path() / "a.eps",
+                   "%!PS-Adobe-3.0\n%%Creator: Adobe Illustrator(R) 24.0\n"
+                   "%%AI8_CreatorVersion: 25.4.1\n");
+    test::writeAll(dir.path() / "c.ai",
+                   "<xmp:CreatorTool>X</xmp:CreatorTool>%%DocumentFiles:\n%%+");
     Table simple(3, 2), detail(5, 2);
     setUpSimpleView(simple);
     setUpDetailView(detail);
@@ -281,7 +339,8 @@ TEST(IllustratorSearch, WritesRowsAndLeavesAFailingNameInTheLastRow) {
 
     IllustratorSearch(dir.path() / "c.ai", 3, 3, ctx);  // writes over the failed name
     EXPECT_EQ(simple.rowCount(), 4);
-    EXPECT_EQ(simple.row(1), (std::vector<std::u16string>{u"a.eps", u"25.4.1", u"Adobe Illustrator(R) 24.0"}));
+    EXPECT_EQ(simple.row(1),
+              (std::vector<std::u16string>{u"a.eps", u"25.4.1", u"Adobe Illustrator(R) 24.0"}));
     EXPECT_EQ(simple.row(2), (std::vector<std::u16string>{u"c.ai", u"X", u""}));
     EXPECT_EQ(detail.row(2), (std::vector<std::u16string>{u"c.ai", u"X", u"", u"", u"1"}));
     EXPECT_EQ(detail.row(3), (std::vector<std::u16string>(5)));
