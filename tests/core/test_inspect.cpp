@@ -184,14 +184,19 @@ TEST(Inspection, BytesAgreeWithTheLiteralAlgorithmOnGeneratedFiles) {
                                              "\xE9t\xE9",
                                              "\x87\x40\xED\x40\xFA\x40"};
     std::mt19937 rng(20261217);
-    for (const CodePageTable* cp : {&cp932(), &cp1252()}) {
-        for (int n = 0; n < 4000; ++n) {
+    for (int number : platform::supportedCodePages()) {
+        const auto cp = platform::codePage(number);
+        const int runs = number == 932 || number == 1252 ? 4000 : 800;
+        for (int n = 0; n < runs; ++n) {
             std::string s;
             const int len = static_cast<int>(rng() % 24);
             for (int k = 0; k < len; ++k) s += pieces[rng() % pieces.size()];
+            // Some random bytes too, for the double-byte code pages' own lead bytes.
+            for (int k = static_cast<int>(rng() % 4); k > 0; --k)
+                s.insert(rng() % (s.size() + 1), 1, static_cast<char>(0x80 + rng() % 0x80));
             const auto a = fast(s, *cp), b = literal(s, *cp);
             if (a != b) {
-                ADD_FAILURE() << "code page " << cp->number << ": bytes give " << show(a)
+                ADD_FAILURE() << "code page " << number << ": bytes give " << show(a)
                               << ", literal text gives " << show(b);
                 return;
             }
