@@ -155,6 +155,68 @@ Args splitWords(const std::string& s) {
     return words;
 }
 
+// The desktop-entry Exec rules, strictly: inside double quotes only \" \` \$ \\ escapes and none
+// of those four bare; outside quotes no reserved character; %% is '%' and %F stays a field code.
+// KDE hands a line that breaks them to a shell, so a lenient parse would hide an injection.
+Args parseDesktopExec(const std::string& exec) {
+    Args args;
+    std::string cur;
+    bool inArg = false;
+    auto percent = [&](std::size_t& i) {
+        if (i + 1 < exec.size() && exec[i + 1] == '%') {
+            cur += '%';
+            ++i;
+        } else if (i + 1 < exec.size() && exec[i + 1] == 'F') {
+            cur += "%F";
+            ++i;
+        } else {
+            ADD_FAILURE() << "stray % in " << exec;
+        }
+    };
+    for (std::size_t i = 0; i < exec.size(); ++i) {
+        const char c = exec[i];
+        if (c == ' ') {
+            if (inArg) args.push_back(cur);
+            cur.clear();
+            inArg = false;
+        } else if (c == '"') {
+            inArg = true;
+            for (++i;; ++i) {
+                if (i >= exec.size()) {
+                    ADD_FAILURE() << "unterminated quote in " << exec;
+                    return args;
+                }
+                const char q = exec[i];
+                if (q == '"') break;
+                if (q == '\\') {
+                    const char n = i + 1 < exec.size() ? exec[i + 1] : '\0';
+                    if (std::string_view("\"`$\\").find(n) == std::string_view::npos || n == '\0')
+                        ADD_FAILURE() << "invalid escape in " << exec;
+                    cur += n;
+                    ++i;
+                } else if (q == '`' || q == '$') {
+                    ADD_FAILURE() << "bare " << q << " inside quotes in " << exec;
+                    cur += q;
+                } else if (q == '%') {
+                    percent(i);
+                } else {
+                    cur += q;
+                }
+            }
+        } else if (std::string_view("\t\n'\\><~|&;$*?#()`").find(c) != std::string_view::npos) {
+            ADD_FAILURE() << "reserved character " << c << " outside quotes in " << exec;
+        } else if (c == '%') {
+            inArg = true;
+            percent(i);
+        } else {
+            inArg = true;
+            cur += c;
+        }
+    }
+    if (inArg) args.push_back(cur);
+    return args;
+}
+
 std::string shellEscape(const std::string& s) {
     std::string out;
     for (char c : s) {
@@ -263,6 +325,7 @@ const std::vector<std::string> kProgramNames = {
     "it's \"quoted\"/$HOME `id` $(id)/back\\slash\\\\/100% %F %f %%/morvane",
     "モルヴァーン ツール/tab\there;&|<>*?#~/morvane",
     "new\nline/morvane",
+    "50% モルヴァーン\n'x'/morvane ",
 };
 
 }  // namespace
@@ -357,9 +420,7 @@ TEST_F(SendToTest, DesktopEntryExecStartsExactlyTheProgram) {
             // The quoted program and the bare field code, nothing else. (Thunar's line runs
             // a path with '%' through a shell, which the launch below covers.)
             if (file == dolphin() || name.find('%') == std::string::npos)
-                EXPECT_EQ(splitWords(expandDesktopFieldCodes(exec, {"%F"})),
-                          (Args{program.native(), "%F"}))
-                    << exec;
+                EXPECT_EQ(parseDesktopExec(exec), (Args{program.native(), "%F"})) << exec;
             const auto seen =
                 runRecorded(splitWords(expandDesktopFieldCodes(exec, files)), tmp.path(), log);
             ASSERT_TRUE(seen) << file;
