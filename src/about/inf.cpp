@@ -89,6 +89,14 @@ QIcon appIcon() {
     return icon;
 }
 
+QString TF_inf::normalTitle() {
+    return QString::fromUtf16(u"\u3000\u3000\u3000\u3000\u3000Morvane");
+}
+
+QString TF_inf::debugTitle() {
+    return QString::fromUtf16(u"\u3000\u3000\u3000\u3000\u3000Debug Mode");
+}
+
 TF_inf::TF_inf(QWidget* owner, DebugModeTarget& target, VersionSource version, UrlOpener openUrl)
     : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint),
       target_(target),
@@ -198,12 +206,12 @@ void TF_inf::Image1MouseDown(const QMouseEvent& event) {
     // Which button caused the press is not examined; more keys or buttons do not hurt.
     const auto keys = Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier;
     if (!(event.buttons() & Qt::LeftButton) || (event.modifiers() & keys) != keys) return;
-    if (target_.title() == kNormalTitle) {
+    if (target_.title() == normalTitle()) {
         target_.setListTabVisible(true);
-        target_.setTitle(kDebugTitle);
+        target_.setTitle(debugTitle());
     } else {
         target_.setListTabVisible(false);
-        target_.setTitle(kNormalTitle);
+        target_.setTitle(normalTitle());
     }
 }
 

@@ -18,10 +18,6 @@ class QPushButton;
 
 namespace morvane {
 
-// The main window's title strip reads one of these; debug mode is nothing but the title.
-inline const QString kNormalTitle = QString::fromUtf16(u"\u3000\u3000\u3000\u3000\u3000Morvane");
-inline const QString kDebugTitle = QString::fromUtf16(u"\u3000\u3000\u3000\u3000\u3000Debug Mode");
-
 // What the gesture on the logo switches on the main window.
 struct DebugModeTarget {
     virtual ~DebugModeTarget() = default;
@@ -41,6 +37,10 @@ public:
     using UrlOpener = std::function<void(const QUrl&)>;
 
     // version: the build's file version, or nothing; openUrl: the desktop's handler.
+    // The main window's title strip reads one of these; debug mode is nothing but the title.
+    static QString normalTitle();
+    static QString debugTitle();
+
     explicit TF_inf(QWidget* owner, DebugModeTarget& target, VersionSource version = {},
                     UrlOpener openUrl = {});
 

@@ -20,7 +20,7 @@ namespace {
 
 // Records what the gesture does to the main window.
 struct FakeMainWindow : DebugModeTarget {
-    QString titleText = kNormalTitle;
+    QString titleText = TF_inf::normalTitle();
     bool listTabVisible = true;
     int calls = 0;
     QString title() const override { return titleText; }
@@ -115,19 +115,19 @@ TEST(AboutBox, GestureNeedsLeftButtonShiftCtrlAndAlt) {
         press(box.Image1, c.type, c.button, c.buttons, c.mods);
         if (!c.switches) {
             EXPECT_EQ(main.calls, 0);
-            EXPECT_EQ(main.titleText, kNormalTitle);
+            EXPECT_EQ(main.titleText, TF_inf::normalTitle());
             continue;
         }
         // First switch: debug title, the list's tab shown.
-        EXPECT_EQ(main.titleText, kDebugTitle);
+        EXPECT_EQ(main.titleText, TF_inf::debugTitle());
         EXPECT_TRUE(main.listTabVisible);
         // Second: normal title again, and now the list's tab is hidden.
         press(box.Image1, c.type, c.button, c.buttons, c.mods);
-        EXPECT_EQ(main.titleText, kNormalTitle);
+        EXPECT_EQ(main.titleText, TF_inf::normalTitle());
         EXPECT_FALSE(main.listTabVisible);
         // Third: debug again with the tab back.
         press(box.Image1, c.type, c.button, c.buttons, c.mods);
-        EXPECT_EQ(main.titleText, kDebugTitle);
+        EXPECT_EQ(main.titleText, TF_inf::debugTitle());
         EXPECT_TRUE(main.listTabVisible);
     }
 }
@@ -137,10 +137,10 @@ TEST(AboutBox, AnyTitleOtherThanTheNormalOneCountsAsDebug) {
     main.titleText = QStringLiteral("Morvane");  // without the five ideographic spaces
     TF_inf box(nullptr, main);
     press(box.Image1, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, kAllKeys);
-    EXPECT_EQ(main.titleText, kNormalTitle);
+    EXPECT_EQ(main.titleText, TF_inf::normalTitle());
     EXPECT_FALSE(main.listTabVisible);
-    EXPECT_EQ(kNormalTitle, QString::fromUtf8("　　　　　Morvane"));
-    EXPECT_EQ(kDebugTitle, QString::fromUtf8("　　　　　Debug Mode"));
+    EXPECT_EQ(TF_inf::normalTitle(), QString::fromUtf8("　　　　　Morvane"));
+    EXPECT_EQ(TF_inf::debugTitle(), QString::fromUtf8("　　　　　Debug Mode"));
 }
 
 TEST(AboutBox, ContactLinesTurnYellowUnderTheMouse) {
@@ -208,6 +208,6 @@ TEST(AboutBox, ShownModallyOverTheOwnerAndGoneWhenClosed) {
     showAboutBox(&owner, main);
     EXPECT_TRUE(wasOpen);
     EXPECT_EQ(F_inf, nullptr);
-    EXPECT_EQ(main.titleText, kDebugTitle);
+    EXPECT_EQ(main.titleText, TF_inf::debugTitle());
     EXPECT_TRUE(owner.findChildren<TF_inf*>().isEmpty());  // destroyed, not just hidden
 }
