@@ -75,4 +75,17 @@ extern TF_inf* F_inf;
 // SpeedButton2Click: builds the box over owner, shows it modally and destroys it.
 void showAboutBox(QWidget* owner, DebugModeTarget& target);
 
+// The same for a window that has title(), setTitle() and setListTabVisible() of its own.
+template <class Window>
+void showAboutBoxFor(Window& window) {
+    struct Forward : DebugModeTarget {
+        Window& w;
+        explicit Forward(Window& win) : w(win) {}
+        QString title() const override { return w.title(); }
+        void setTitle(const QString& t) override { w.setTitle(t); }
+        void setListTabVisible(bool v) override { w.setListTabVisible(v); }
+    } target(window);
+    showAboutBox(&window, target);
+}
+
 }  // namespace morvane

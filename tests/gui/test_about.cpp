@@ -186,9 +186,19 @@ TEST(AboutBox, OkClosesAndEscapeDoesNot) {
     EXPECT_EQ(box.result(), QDialog::Rejected);
 }
 
+namespace {
+// A main window as the version button sees it.
+struct FakeWindow : QWidget {
+    QString caption = TF_inf::normalTitle();
+    bool listTab = true;
+    QString title() const { return caption; }
+    void setTitle(const QString& t) { caption = t; }
+    void setListTabVisible(bool v) { listTab = v; }
+};
+}  // namespace
+
 TEST(AboutBox, ShownModallyOverTheOwnerAndGoneWhenClosed) {
-    FakeMainWindow main;
-    QWidget owner;
+    FakeWindow owner;
     owner.setGeometry(100, 100, 600, 400);
     owner.show();
     bool wasOpen = false;
@@ -200,14 +210,15 @@ TEST(AboutBox, ShownModallyOverTheOwnerAndGoneWhenClosed) {
             return;
         }
         wasOpen = F_inf->isVisible() && F_inf->isModal() && F_inf->parentWidget() == &owner;
-        // The gesture works while the box is up, and the box stays open.
+        // The gesture reaches the window while the box is up, and the box stays open.
         press(F_inf->Image1, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, kAllKeys);
         EXPECT_TRUE(F_inf->isVisible());
         F_inf->Button1->click();
     });
-    showAboutBox(&owner, main);
+    showAboutBoxFor(owner);
     EXPECT_TRUE(wasOpen);
     EXPECT_EQ(F_inf, nullptr);
-    EXPECT_EQ(main.titleText, TF_inf::debugTitle());
+    EXPECT_EQ(owner.caption, TF_inf::debugTitle());
+    EXPECT_TRUE(owner.listTab);
     EXPECT_TRUE(owner.findChildren<TF_inf*>().isEmpty());  // destroyed, not just hidden
 }
