@@ -94,6 +94,8 @@ TF_main::TF_main(MainOptions options)
 TF_main::~TF_main() {
     worker_.reset();
     delete F_Progress.data();
+    // The grids read the tables, which are members: they go first.
+    delete PageControl1;
 }
 
 void TF_main::buildLayout() {
@@ -276,11 +278,6 @@ void TF_main::FormCreate() {
 
         if (loadList(list_, listFile(), cp()) == ListLoad::Missing)
             dialogs_.warning(nullptr, q(kWarningTitle), q(kListMissingWarning));
-        if (list_.rowCount() == 1) {
-            // A list of only its heading still shows one blank entry below it.
-            list_.setRowCount(2);
-            list_.setFixedRows(1);
-        }
         {
             const QSignalBlocker block(StringGrid2);
             StringGrid2->setCurrentCell(0, 1);
@@ -452,11 +449,7 @@ void TF_main::ListDelete() {
     if (ActRow < 1) ActRow = 1;
     if (!dialogs_.warningOkCancel(this, q(kWarningTitle), QString::fromStdU16String(deleteQuestion(list_, ActRow))))
         return;
-    if (list_.rowCount() <= 2) {
-        // The last entry: its cells are emptied, so the heading stays fixed above one blank entry.
-        list_.clearRow(1);
-        return;
-    }
+    // Deleting the only entry empties it: the heading stays fixed above one blank entry.
     deleteListRow(list_, ActRow);
     // The grid keeps its current cell inside the list; ActRow follows what it shows.
     const int current = StringGrid2->currentTableRow();
@@ -524,7 +517,12 @@ void TF_main::waitForBatch() {
 }
 
 QString TF_main::sourceText() const {
-    return source_ ? QString::fromStdU16String(source_->text()) : QString();
+    if (!source_) return {};
+    try {
+        return QString::fromStdU16String(source_->text());
+    } catch (const std::exception&) {
+        return {};  // the file went away since it was inspected
+    }
 }
 
 void TF_main::fillMemo() {
