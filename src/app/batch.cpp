@@ -16,7 +16,9 @@ std::atomic<int> threadsAlive{0};
 
 bool BatchWorker::anyRunning() { return threadsAlive.load() > 0; }
 
-struct BatchWorker::Shared : ProgressObserver, ResultSink, TextHolder,
+struct BatchWorker::Shared : ProgressObserver,
+                             ResultSink,
+                             TextHolder,
                              std::enable_shared_from_this<BatchWorker::Shared> {
     std::mutex m;
     QObject* receiver = nullptr;  // null once the UI side let go
@@ -118,13 +120,16 @@ std::vector<platform::Path> expandDropped(const std::vector<platform::Path>& pat
             continue;
         }
         std::vector<platform::Path> found;
-        for (fs::recursive_directory_iterator it(p, fs::directory_options::skip_permission_denied, ec), end;
+        for (fs::recursive_directory_iterator
+                 it(p, fs::directory_options::skip_permission_denied, ec),
+             end;
              !ec && it != end; it.increment(ec)) {
             std::error_code fe;
             if (!it->is_regular_file(fe)) continue;
             std::string ext = it->path().extension().string();
-            std::transform(ext.begin(), ext.end(), ext.begin(),
-                           [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
+            std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) {
+                return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+            });
             if (ext == ".ai" || ext == ".eps") found.push_back(it->path());
         }
         std::sort(found.begin(), found.end());

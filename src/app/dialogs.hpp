@@ -20,7 +20,8 @@ public:
     // A plain message with OK.
     virtual void information(QWidget* parent, const QString& title, const QString& text);
     // Full paths in the dialog's order; empty when cancelled.
-    virtual QStringList openFiles(QWidget* parent, const QString& title, const QStringList& filters);
+    virtual QStringList openFiles(QWidget* parent, const QString& title,
+                                  const QStringList& filters);
     // A full path, or empty when cancelled. Replaces an existing file without asking.
     virtual QString saveFile(QWidget* parent, const QString& title, const QString& defaultSuffix);
 };

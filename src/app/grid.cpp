@@ -123,7 +123,8 @@ StringGrid::StringGrid(Table& table, GridColours colours, QWidget* parent)
     connect(model_, &QAbstractItemModel::modelReset, this, &StringGrid::applyLayout);
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current, const QModelIndex&) {
-                if (current.isValid()) emit cellSelected(current.column(), model_->tableRow(current.row()));
+                if (current.isValid())
+                    emit cellSelected(current.column(), model_->tableRow(current.row()));
             });
     applyLayout();
 }
@@ -132,7 +133,8 @@ void StringGrid::applyLayout() {
     applying_ = true;
     const Table& t = model_->table();
     for (int c = 0; c < t.columnCount(); ++c)
-        if (horizontalHeader()->sectionSize(c) != t.columnWidth(c)) setColumnWidth(c, t.columnWidth(c));
+        if (horizontalHeader()->sectionSize(c) != t.columnWidth(c))
+            setColumnWidth(c, t.columnWidth(c));
     horizontalHeader()->setVisible(model_->headingRows() > 0);
     applying_ = false;
 }

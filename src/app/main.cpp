@@ -54,7 +54,18 @@ void setTextColour(QWidget* w, const QColor& c) {
     w->setPalette(p);
 }
 
-QToolButton* speedButton(QWidget* parent, const QString& caption, QRect geometry, const QFont& font) {
+#ifdef MORVANE_HAVE_SENDTO
+bool sendToExists() { return platform::sendto::exists(); }
+void sendToWrite() { platform::sendto::write(); }
+void sendToRemove() { platform::sendto::remove(); }
+#else
+bool sendToExists() { return false; }
+void sendToWrite() {}
+void sendToRemove() {}
+#endif
+
+QToolButton* speedButton(QWidget* parent, const QString& caption, QRect geometry,
+                         const QFont& font) {
     auto* b = new QToolButton(parent);
     b->setText(caption);
     b->setAutoRaise(true);
@@ -138,7 +149,8 @@ void TF_main::buildLayout() {
     const QFont tahoma11 = pixelFont("Tahoma", 11);
     SpeedButton2 = speedButton(Panel1, QStringLiteral("ver"), {660, 0, 30, 30}, tahoma11);
     SpeedButton6 = speedButton(Panel1, QStringLiteral("－"), {690, 0, 30, 30}, tahoma11);
-    SpeedButton1 = speedButton(Panel1, QStringLiteral("×"), {720, 0, 30, 30}, pixelFont("Tahoma", 19));
+    SpeedButton1 =
+        speedButton(Panel1, QStringLiteral("×"), {720, 0, 30, 30}, pixelFont("Tahoma", 19));
     for (QToolButton* b : {SpeedButton1, SpeedButton2, SpeedButton6}) b->installEventFilter(this);
 
     // Toolbar strip.
@@ -197,13 +209,20 @@ void TF_main::buildLayout() {
         StringGrid2->setCurrentCell(0, 1);
     }
 
-    connect(SpeedButton1, &QToolButton::clicked, this, [this] { guarded([this] { SpeedButton1Click(); }); });
-    connect(SpeedButton2, &QToolButton::clicked, this, [this] { guarded([this] { SpeedButton2Click(); }); });
-    connect(SpeedButton3, &QToolButton::clicked, this, [this] { guarded([this] { SpeedButton3Click(); }); });
-    connect(SpeedButton4, &QToolButton::clicked, this, [this] { guarded([this] { SpeedButton4Click(); }); });
-    connect(SpeedButton5, &QToolButton::clicked, this, [this] { guarded([this] { SpeedButton5Click(); }); });
-    connect(SpeedButton6, &QToolButton::clicked, this, [this] { guarded([this] { SpeedButton6Click(); }); });
-    connect(CheckBox1, &QCheckBox::toggled, this, [this] { guarded([this] { CheckBox1Click(); }); });
+    connect(SpeedButton1, &QToolButton::clicked, this,
+            [this] { guarded([this] { SpeedButton1Click(); }); });
+    connect(SpeedButton2, &QToolButton::clicked, this,
+            [this] { guarded([this] { SpeedButton2Click(); }); });
+    connect(SpeedButton3, &QToolButton::clicked, this,
+            [this] { guarded([this] { SpeedButton3Click(); }); });
+    connect(SpeedButton4, &QToolButton::clicked, this,
+            [this] { guarded([this] { SpeedButton4Click(); }); });
+    connect(SpeedButton5, &QToolButton::clicked, this,
+            [this] { guarded([this] { SpeedButton5Click(); }); });
+    connect(SpeedButton6, &QToolButton::clicked, this,
+            [this] { guarded([this] { SpeedButton6Click(); }); });
+    connect(CheckBox1, &QCheckBox::toggled, this,
+            [this] { guarded([this] { CheckBox1Click(); }); });
     // Captions follow the page shown, however it became active.
     connect(PageControl1, &QTabWidget::currentChanged, this, [this] {
         guarded([this] { PageControl1Change(); });
@@ -225,7 +244,8 @@ void TF_main::guarded(const std::function<void()>& handler) {
 void TF_main::reportError(const QString& message) {
     QString exe = options_.executableFileName;
     if (exe.isEmpty()) exe = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
-    dialogs_.critical(isVisible() ? this : nullptr, applicationTitle(exe), errorReportText(message));
+    dialogs_.critical(isVisible() ? this : nullptr, applicationTitle(exe),
+                      errorReportText(message));
 }
 
 const CodePageTable& TF_main::cp() {
@@ -266,7 +286,7 @@ void TF_main::FormCreate() {
         list_.setColumnWidth(1, 355);
         setUpDetailView(detail_);
 
-        const bool registered = options_.sendToExists ? options_.sendToExists() : platform::sendto::exists();
+        const bool registered = options_.sendToExists ? options_.sendToExists() : sendToExists();
         if (registered) {
             {
                 const QSignalBlocker block(CheckBox1);
@@ -322,36 +342,39 @@ void TF_main::Panel1MouseMove(Qt::MouseButtons Shift, int X, int Y) {
 bool TF_main::eventFilter(QObject* watched, QEvent* event) {
     if (watched == Panel1) {
         switch (event->type()) {
-        case QEvent::MouseButtonPress: {
-            auto* m = static_cast<QMouseEvent*>(event);
-            followPress_ = m->globalPosition().toPoint();
-            followStart_ = pos();
-            const QPoint p = m->position().toPoint();
-            Panel1MouseDown(m->button(), p.x(), p.y());
-            return true;
-        }
-        case QEvent::MouseMove: {
-            auto* m = static_cast<QMouseEvent*>(event);
-            const QPoint p = m->position().toPoint();
-            Panel1MouseMove(m->buttons(), p.x(), p.y());
-            if (following_ && (m->buttons() & Qt::LeftButton))
-                move(followStart_ + m->globalPosition().toPoint() - followPress_);
-            return true;
-        }
-        case QEvent::MouseButtonRelease:
-            following_ = false;
-            return true;
-        default:
-            break;
+            case QEvent::MouseButtonPress: {
+                auto* m = static_cast<QMouseEvent*>(event);
+                followPress_ = m->globalPosition().toPoint();
+                followStart_ = pos();
+                const QPoint p = m->position().toPoint();
+                Panel1MouseDown(m->button(), p.x(), p.y());
+                return true;
+            }
+            case QEvent::MouseMove: {
+                auto* m = static_cast<QMouseEvent*>(event);
+                const QPoint p = m->position().toPoint();
+                Panel1MouseMove(m->buttons(), p.x(), p.y());
+                if (following_ && (m->buttons() & Qt::LeftButton))
+                    move(followStart_ + m->globalPosition().toPoint() - followPress_);
+                return true;
+            }
+            case QEvent::MouseButtonRelease:
+                following_ = false;
+                return true;
+            default:
+                break;
         }
     } else if (watched == Image1) {
         // Presses on the picture do not reach the strip.
         if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseMove ||
-            event->type() == QEvent::MouseButtonRelease || event->type() == QEvent::MouseButtonDblClick)
+            event->type() == QEvent::MouseButtonRelease ||
+            event->type() == QEvent::MouseButtonDblClick)
             return true;
     } else if (watched == SpeedButton1 || watched == SpeedButton2 || watched == SpeedButton6) {
-        if (event->type() == QEvent::Enter) SpeedButtonMouseEnter(static_cast<QToolButton*>(watched));
-        if (event->type() == QEvent::Leave) SpeedButtonMouseLeave(static_cast<QToolButton*>(watched));
+        if (event->type() == QEvent::Enter)
+            SpeedButtonMouseEnter(static_cast<QToolButton*>(watched));
+        if (event->type() == QEvent::Leave)
+            SpeedButtonMouseLeave(static_cast<QToolButton*>(watched));
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -420,11 +443,15 @@ void TF_main::SpeedButton5Click() {
 
 void TF_main::CheckBox1Click() {
     if (CheckBox1->isChecked()) {
-        if (options_.sendToWrite) options_.sendToWrite();
-        else platform::sendto::write();
+        if (options_.sendToWrite)
+            options_.sendToWrite();
+        else
+            sendToWrite();
     } else {
-        if (options_.sendToRemove) options_.sendToRemove();
-        else platform::sendto::remove();
+        if (options_.sendToRemove)
+            options_.sendToRemove();
+        else
+            sendToRemove();
     }
 }
 
@@ -447,7 +474,8 @@ void TF_main::ListInsert() {
 
 void TF_main::ListDelete() {
     if (ActRow < 1) ActRow = 1;
-    if (!dialogs_.warningOkCancel(this, q(kWarningTitle), QString::fromStdU16String(deleteQuestion(list_, ActRow))))
+    if (!dialogs_.warningOkCancel(this, q(kWarningTitle),
+                                  QString::fromStdU16String(deleteQuestion(list_, ActRow))))
         return;
     // Deleting the only entry empties it: the heading stays fixed above one blank entry.
     deleteListRow(list_, ActRow);
@@ -552,13 +580,17 @@ std::vector<platform::Path> localPaths(const QMimeData* mime) {
 }  // namespace
 
 void TF_main::dragEnterEvent(QDragEnterEvent* event) {
-    if (!batchRunning() && !localPaths(event->mimeData()).empty()) event->acceptProposedAction();
-    else event->ignore();
+    if (!batchRunning() && !localPaths(event->mimeData()).empty())
+        event->acceptProposedAction();
+    else
+        event->ignore();
 }
 
 void TF_main::dragMoveEvent(QDragMoveEvent* event) {
-    if (!batchRunning() && !localPaths(event->mimeData()).empty()) event->acceptProposedAction();
-    else event->ignore();
+    if (!batchRunning() && !localPaths(event->mimeData()).empty())
+        event->acceptProposedAction();
+    else
+        event->ignore();
 }
 
 void TF_main::dropEvent(QDropEvent* event) {

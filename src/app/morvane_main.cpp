@@ -27,7 +27,8 @@ int main(int argc, char** argv) {
         F_main->showCentred();
     } catch (const std::exception& e) {
         QMessageBox::critical(nullptr, QString::fromStdU16String(morvane::kApplicationErrorTitle),
-                              morvane::errorReportText(morvane::exceptionMessage(e)), QMessageBox::Ok);
+                              morvane::errorReportText(morvane::exceptionMessage(e)),
+                              QMessageBox::Ok);
         return 1;
     }
     const int rc = app.exec();

@@ -51,7 +51,8 @@ TF_Progress::TF_Progress(QWidget* owner)
 }
 
 void TF_Progress::StepIt() {
-    if (ProgressBar1->value() < ProgressBar1->maximum()) ProgressBar1->setValue(ProgressBar1->value() + 1);
+    if (ProgressBar1->value() < ProgressBar1->maximum())
+        ProgressBar1->setValue(ProgressBar1->value() + 1);
 }
 
 void TF_Progress::setStatus(const QString& text) {

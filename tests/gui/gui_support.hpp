@@ -43,12 +43,16 @@ struct FakeDialogs : Dialogs {
     void record(const char* kind, const QString& title, const QString& text) {
         boxes.push_back({QString::fromLatin1(kind), title, text, mainWindowVisible()});
     }
-    void warning(QWidget*, const QString& title, const QString& text) override { record("warning", title, text); }
+    void warning(QWidget*, const QString& title, const QString& text) override {
+        record("warning", title, text);
+    }
     bool warningOkCancel(QWidget*, const QString& title, const QString& text) override {
         record("question", title, text);
         return okAnswer;
     }
-    void critical(QWidget*, const QString& title, const QString& text) override { record("critical", title, text); }
+    void critical(QWidget*, const QString& title, const QString& text) override {
+        record("critical", title, text);
+    }
     void information(QWidget*, const QString& title, const QString& text) override {
         record("information", title, text);
     }

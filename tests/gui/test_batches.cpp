@@ -1,16 +1,16 @@
 // File-dialog batches: order, progress, failure, conversion, one batch at a time.
+#include <sys/stat.h>
 #include <QCheckBox>
 #include <QLabel>
 #include <QProgressBar>
 #include <QTabWidget>
 #include <QToolButton>
-#include <sys/stat.h>
 
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "app/wait.hpp"
 #include "app/grid.hpp"
+#include "app/wait.hpp"
 #include "gui_support.hpp"
 
 namespace morvane::test {
@@ -22,18 +22,21 @@ TEST(Batch, ThreeFilesFromTheDetailTabFillBothViewsInOrderAndStayOnThatTab) {
     Harness h;
     TF_main& w = h.startWithList();
     w.PageControl1->setCurrentWidget(w.TabSheet2);
-    h.dialogs.openAnswer = {path(guiData("cs6.ai")), path(guiData("ai8.eps")), path(guiData("ai10.eps"))};
+    h.dialogs.openAnswer = {path(guiData("cs6.ai")), path(guiData("ai8.eps")),
+                            path(guiData("ai10.eps"))};
     w.SpeedButton3->click();
 
     EXPECT_EQ(h.dialogs.openTitle, QStringLiteral("イラストレーターファイルを選択してください。"));
-    EXPECT_EQ(h.dialogs.openFilters,
-              (QStringList{QStringLiteral("AIとEPSファイル (*.ai *.eps)"), QStringLiteral("AIファイル (*.ai)"),
-                           QStringLiteral("EPSファイル (*.eps)"), QStringLiteral("全てのファイル (*)")}));
+    EXPECT_EQ(h.dialogs.openFilters, (QStringList{QStringLiteral("AIとEPSファイル (*.ai *.eps)"),
+                                                  QStringLiteral("AIファイル (*.ai)"),
+                                                  QStringLiteral("EPSファイル (*.eps)"),
+                                                  QStringLiteral("全てのファイル (*)")}));
     ASSERT_TRUE(w.batchRunning());
     ASSERT_FALSE(w.F_Progress.isNull());
     EXPECT_EQ(w.F_Progress->ProgressBar1->maximum(), 18);
     EXPECT_EQ(w.F_Progress->Label2->text(), QStringLiteral("処理中："));
-    EXPECT_EQ(w.F_Progress->Label1->text(), QStringLiteral("処理中です。　しばらくお待ちください..."));
+    EXPECT_EQ(w.F_Progress->Label1->text(),
+              QStringLiteral("処理中です。　しばらくお待ちください..."));
     EXPECT_EQ(w.F_Progress->size(), QSize(242, 76));
     QPointer<TF_Progress> progress = w.F_Progress;
     // Watch the last status text and the bar before the window goes.
@@ -49,8 +52,9 @@ TEST(Batch, ThreeFilesFromTheDetailTabFillBothViewsInOrderAndStayOnThatTab) {
     EXPECT_EQ(lastStatus, QStringLiteral(" [ 3 / 3 ] ai10.eps"));
     EXPECT_TRUE(progress.isNull()) << "the progress window is destroyed";
     EXPECT_EQ(w.PageControl1->currentWidget(), w.TabSheet2);
-    EXPECT_EQ(column(w.simpleView(), 0),
-              (std::vector<std::u16string>{u"ファイル名", u"cs6.ai", u"ai8.eps", u"ai10.eps", u""}));
+    EXPECT_EQ(
+        column(w.simpleView(), 0),
+        (std::vector<std::u16string>{u"ファイル名", u"cs6.ai", u"ai8.eps", u"ai10.eps", u""}));
     EXPECT_EQ(column(w.detailView(), 0), column(w.simpleView(), 0));
     EXPECT_EQ(w.simpleView().cell(1, 1), u"Adobe Illustrator CS6 (Windows)");
     EXPECT_EQ(w.simpleView().cell(1, 2), u"Illustrator 8") << "converted";
@@ -73,12 +77,14 @@ TEST(Batch, FailingSecondFileStopsTheBatchAndALaterBatchConvertsTheRawRows) {
     TF_main& w = h.startWithList();
     w.show();
     TempDir d;
-    h.dialogs.openAnswer = {path(guiData("ai8.eps")), path(d.path() / "missing.eps"), path(guiData("ai10.eps"))};
+    h.dialogs.openAnswer = {path(guiData("ai8.eps")), path(d.path() / "missing.eps"),
+                            path(guiData("ai10.eps"))};
     w.SpeedButton3->click();
     w.waitForBatch();
 
     EXPECT_TRUE(w.F_Progress.isNull());
-    EXPECT_EQ(column(w.simpleView(), 0), (std::vector<std::u16string>{u"ファイル名", u"ai8.eps", u"missing.eps"}));
+    EXPECT_EQ(column(w.simpleView(), 0),
+              (std::vector<std::u16string>{u"ファイル名", u"ai8.eps", u"missing.eps"}));
     EXPECT_EQ(column(w.detailView(), 0), column(w.simpleView(), 0));
     EXPECT_EQ(w.simpleView().cell(1, 1), u"8.0.0") << "no conversion after a failure";
     EXPECT_EQ(w.simpleView().cell(1, 2), u"");
@@ -93,7 +99,8 @@ TEST(Batch, FailingSecondFileStopsTheBatchAndALaterBatchConvertsTheRawRows) {
     h.dialogs.openAnswer = {path(guiData("ai10.eps"))};
     w.SpeedButton3->click();
     w.waitForBatch();
-    EXPECT_EQ(column(w.simpleView(), 0), (std::vector<std::u16string>{u"ファイル名", u"ai8.eps", u"ai10.eps", u""}));
+    EXPECT_EQ(column(w.simpleView(), 0),
+              (std::vector<std::u16string>{u"ファイル名", u"ai8.eps", u"ai10.eps", u""}));
     EXPECT_EQ(w.simpleView().cell(1, 1), u"Illustrator 8");
     EXPECT_EQ(h.dialogs.of("critical").size(), 1u);
 }
@@ -106,7 +113,8 @@ TEST(Batch, TheSameFileTwiceGivesTwoRows) {
     w.waitForBatch();
     w.SpeedButton3->click();
     w.waitForBatch();
-    EXPECT_EQ(column(w.simpleView(), 0), (std::vector<std::u16string>{u"ファイル名", u"ai8.eps", u"ai8.eps", u""}));
+    EXPECT_EQ(column(w.simpleView(), 0),
+              (std::vector<std::u16string>{u"ファイル名", u"ai8.eps", u"ai8.eps", u""}));
 }
 
 // A FIFO keeps the worker waiting in open() until someone writes: a file that never ends.

@@ -4,16 +4,18 @@
 #include <QTabWidget>
 #include <QUrl>
 
-#include "app/batch.hpp"
 #include <QLabel>
 #include <QToolButton>
+#include "app/batch.hpp"
 #include "gui_support.hpp"
 
 namespace morvane::test {
 namespace {
 
-void mouse(QWidget* target, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
-    QMouseEvent e(type, QPointF(at), QPointF(target->mapToGlobal(at)), button, held, Qt::NoModifier);
+void mouse(QWidget* target, QEvent::Type type, QPoint at, Qt::MouseButton button,
+           Qt::MouseButtons held) {
+    QMouseEvent e(type, QPointF(at), QPointF(target->mapToGlobal(at)), button, held,
+                  Qt::NoModifier);
     QCoreApplication::sendEvent(target, &e);
 }
 
@@ -59,7 +61,8 @@ TEST(TitleDrag, PressesOnTheCaptionReachTheStripButNotThoseOnThePictureOrTheButt
     EXPECT_FALSE(w.flg());
     // The caption text is drawn over the strip at x 60.
     QWidget* atCaption = w.Panel1->childAt(80, 15);
-    mouse(atCaption ? atCaption : w.Panel1, QEvent::MouseButtonPress, {80, 15}, Qt::LeftButton, Qt::LeftButton);
+    mouse(atCaption ? atCaption : w.Panel1, QEvent::MouseButtonPress, {80, 15}, Qt::LeftButton,
+          Qt::LeftButton);
     EXPECT_TRUE(w.flg());
     EXPECT_EQ(w.xx(), 80);
 }
@@ -75,7 +78,8 @@ TEST(TitleDrag, WithoutASystemMoveTheWindowFollowsTheMouseUntilRelease) {
     // The press point stays under the mouse: global positions are what count.
     auto moveTo = [&](QPoint global, Qt::MouseButtons held) {
         const QPoint local = w.Panel1->mapFromGlobal(global);
-        QMouseEvent e(QEvent::MouseMove, QPointF(local), QPointF(global), Qt::NoButton, held, Qt::NoModifier);
+        QMouseEvent e(QEvent::MouseMove, QPointF(local), QPointF(global), Qt::NoButton, held,
+                      Qt::NoModifier);
         QCoreApplication::sendEvent(w.Panel1, &e);
     };
     const QPoint pressGlobal = start + QPoint(200, 10);
@@ -83,8 +87,8 @@ TEST(TitleDrag, WithoutASystemMoveTheWindowFollowsTheMouseUntilRelease) {
     EXPECT_EQ(w.pos(), start + QPoint(30, 40));
     moveTo(pressGlobal + QPoint(-20, 5), Qt::LeftButton);
     EXPECT_EQ(w.pos(), start + QPoint(-20, 5));
-    mouse(w.Panel1, QEvent::MouseButtonRelease, w.Panel1->mapFromGlobal(pressGlobal + QPoint(-20, 5)),
-          Qt::LeftButton, Qt::NoButton);
+    mouse(w.Panel1, QEvent::MouseButtonRelease,
+          w.Panel1->mapFromGlobal(pressGlobal + QPoint(-20, 5)), Qt::LeftButton, Qt::NoButton);
     const QPoint released = w.pos();
     moveTo(pressGlobal + QPoint(90, 90), Qt::NoButton);
     EXPECT_EQ(w.pos(), released);
@@ -94,7 +98,8 @@ TEST(TitleDrag, WithoutASystemMoveTheWindowFollowsTheMouseUntilRelease) {
 bool dropOn(TF_main& w, const std::vector<std::filesystem::path>& paths) {
     QMimeData mime;
     QList<QUrl> urls;
-    for (const auto& p : paths) urls.push_back(QUrl::fromLocalFile(QString::fromStdString(p.string())));
+    for (const auto& p : paths)
+        urls.push_back(QUrl::fromLocalFile(QString::fromStdString(p.string())));
     mime.setUrls(urls);
     const QPointF at(300, 150);
     QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
@@ -123,7 +128,8 @@ TEST(Drop, FilesAndFoldersRunABatchFoldersAsTheirIllustratorFilesSortedByPath) {
     EXPECT_FALSE(dropOn(w, {guiData("cs6.ai")})) << "refused while a batch runs";
     w.waitForBatch();
     EXPECT_EQ(column(w.simpleView(), 0),
-              (std::vector<std::u16string>{u"ファイル名", u"ai10.eps", u"a.Ai", u"c.eps", u"Z.EPS", u""}));
+              (std::vector<std::u16string>{u"ファイル名", u"ai10.eps", u"a.Ai", u"c.eps", u"Z.EPS",
+                                           u""}));
     EXPECT_EQ(w.simpleView().cell(1, 2), u"Illustrator 8") << "converted like any batch";
     // A folder with nothing to inspect is not taken.
     TempDir empty;

@@ -33,10 +33,14 @@ TEST(ListEditing, DeleteQuestionNamesTheSelectedKey) {
         if (c.row) select(w, c.row);
         w.SpeedButton5->click();
         ASSERT_EQ(h.dialogs.of("question").size(), 1u);
-        EXPECT_EQ(h.dialogs.of("question")[0].text,
-                  qs(c.label) + QStringLiteral(" の行を削除します\r\rよろしいですか？\r\r１度削除すると元には戻りません"));
+        EXPECT_EQ(
+            h.dialogs.of("question")[0].text,
+            qs(c.label) +
+                QStringLiteral(
+                    " の行を削除します\r\rよろしいですか？\r\r１度削除すると元には戻りません"));
         // Cancel changes nothing.
-        EXPECT_EQ(column(w.conversionList(), 0), (std::vector<std::u16string>{u"Raw", u"k1", u"", u"k3"}));
+        EXPECT_EQ(column(w.conversionList(), 0),
+                  (std::vector<std::u16string>{u"Raw", u"k1", u"", u"k3"}));
     }
 }
 
@@ -74,13 +78,16 @@ TEST(ListEditing, InsertPutsABlankEntryBeforeTheSelectedOneAndSelectsIt) {
     Harness h;
     TF_main& w = onList(h);
     w.SpeedButton4->click();  // nothing selected yet: before entry 1
-    EXPECT_EQ(column(w.conversionList(), 0), (std::vector<std::u16string>{u"Raw", u"", u"k1", u"", u"k3"}));
+    EXPECT_EQ(column(w.conversionList(), 0),
+              (std::vector<std::u16string>{u"Raw", u"", u"k1", u"", u"k3"}));
     EXPECT_EQ(w.actRow(), 1);
     EXPECT_EQ(w.StringGrid2->currentTableRow(), 1);
     select(w, 4);
     w.SpeedButton4->click();
-    EXPECT_EQ(column(w.conversionList(), 0), (std::vector<std::u16string>{u"Raw", u"", u"k1", u"", u"", u"k3"}));
-    EXPECT_EQ(column(w.conversionList(), 1), (std::vector<std::u16string>{u"Name", u"", u"v1", u"empty key", u"", u"v3"}));
+    EXPECT_EQ(column(w.conversionList(), 0),
+              (std::vector<std::u16string>{u"Raw", u"", u"k1", u"", u"", u"k3"}));
+    EXPECT_EQ(column(w.conversionList(), 1),
+              (std::vector<std::u16string>{u"Name", u"", u"v1", u"empty key", u"", u"v3"}));
     EXPECT_EQ(w.actRow(), 4);
     EXPECT_EQ(w.StringGrid2->currentIndex().column(), 1) << "the same column as before";
 }
@@ -113,7 +120,8 @@ TEST(ListEditing, SaveWritesTheListAndSaysSo) {
     w.SpeedButton3->click();
     Harness again;
     again.writeList(readAll(h.listFile()));
-    EXPECT_EQ(again.start().conversionList().row(1), (std::vector<std::u16string>{u" lead", u"a,b"}));
+    EXPECT_EQ(again.start().conversionList().row(1),
+              (std::vector<std::u16string>{u" lead", u"a,b"}));
 }
 
 TEST(ListEditing, FailedSaveIsReportedWithoutTheSuccessMessageAndTheGridKeepsItsText) {

@@ -3,9 +3,9 @@
 #include <QCheckBox>
 #include <QTabWidget>
 
+#include "app/grid.hpp"
 #include "app/wait.hpp"
 #include "convlist/convlist.hpp"
-#include "app/grid.hpp"
 #include "gui_support.hpp"
 
 namespace morvane::test {
@@ -30,9 +30,11 @@ TEST(Startup, WithoutArgumentsTheViewsHoldTheirHeadingsAndOneEmptyRow) {
     TF_main& w = h.start();
     EXPECT_TRUE(h.dialogs.boxes.empty());
     EXPECT_TRUE(spy.mainVisibleAtShow.empty()) << "no batch, no progress window";
-    EXPECT_EQ(w.simpleView().row(0), (std::vector<std::u16string>{u"ファイル名", u"作成バージョン", u"保存バージョン"}));
-    EXPECT_EQ(w.detailView().row(0), (std::vector<std::u16string>{u"ファイル名", u"xmp:CreatorTool", u"AI8_CreatorVersion",
-                                                                  u"Creator", u"リンクファイル"}));
+    EXPECT_EQ(w.simpleView().row(0),
+              (std::vector<std::u16string>{u"ファイル名", u"作成バージョン", u"保存バージョン"}));
+    EXPECT_EQ(w.detailView().row(0),
+              (std::vector<std::u16string>{u"ファイル名", u"xmp:CreatorTool", u"AI8_CreatorVersion",
+                                           u"Creator", u"リンクファイル"}));
     EXPECT_EQ(w.simpleView().rowCount(), 2);
     EXPECT_EQ(w.detailView().rowCount(), 2);
     EXPECT_EQ(column(w.conversionList(), 0), (std::vector<std::u16string>{u"Raw", u"A", u"C"}));
@@ -40,7 +42,8 @@ TEST(Startup, WithoutArgumentsTheViewsHoldTheirHeadingsAndOneEmptyRow) {
     EXPECT_EQ(w.StringGrid1->columnWidth(0), 350);
     EXPECT_EQ(w.StringGrid3->columnWidth(4), 70);
     EXPECT_EQ(w.StringGrid2->columnWidth(1), 355);
-    EXPECT_EQ(w.StringGrid2->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Raw"));
+    EXPECT_EQ(w.StringGrid2->model()->headerData(0, Qt::Horizontal).toString(),
+              QStringLiteral("Raw"));
     EXPECT_EQ(w.StringGrid2->model()->rowCount(), 2);
     EXPECT_EQ(w.PageControl1->currentWidget(), w.TabSheet1);
     EXPECT_EQ(w.title(), qs(kNormalTitle));
@@ -60,8 +63,9 @@ TEST(Startup, MissingListWarnsBeforeTheMainWindowAndTheCommandLineBatchStillRuns
     // The list: a heading and one entry, all empty.
     EXPECT_EQ(w.conversionList().rowCount(), 2);
     EXPECT_EQ(w.conversionList().fixedRows(), 1);
-    EXPECT_EQ(column(w.simpleView(), 0),
-              (std::vector<std::u16string>{u"ファイル名", u"ai8.eps", u"ai10.eps", u"cs6.ai", u""}));
+    EXPECT_EQ(
+        column(w.simpleView(), 0),
+        (std::vector<std::u16string>{u"ファイル名", u"ai8.eps", u"ai10.eps", u"cs6.ai", u""}));
     EXPECT_EQ(w.detailView().rowCount(), 5);
     EXPECT_FALSE(w.batchRunning());
     EXPECT_TRUE(w.F_Progress.isNull());
@@ -71,10 +75,13 @@ TEST(Startup, CommandLineRowsAreConvertedBeforeTheWindowOpens) {
     Harness h;
     TF_main& w = h.startWithList({guiData("ai8.eps"), guiData("ai10.eps")});
     EXPECT_TRUE(h.dialogs.boxes.empty());
-    EXPECT_EQ(w.simpleView().row(1), (std::vector<std::u16string>{u"ai8.eps", u"Illustrator 8", u"Adobe Illustrator(R) 8.0"}));
-    EXPECT_EQ(w.simpleView().row(2), (std::vector<std::u16string>{u"ai10.eps", u"10.0.0", u"Adobe Illustrator(R) 10"}));
+    EXPECT_EQ(w.simpleView().row(1), (std::vector<std::u16string>{u"ai8.eps", u"Illustrator 8",
+                                                                  u"Adobe Illustrator(R) 8.0"}));
+    EXPECT_EQ(w.simpleView().row(2),
+              (std::vector<std::u16string>{u"ai10.eps", u"10.0.0", u"Adobe Illustrator(R) 10"}));
     EXPECT_EQ(w.detailView().row(1),
-              (std::vector<std::u16string>{u"ai8.eps", u"", u"8.0.0", u"Adobe Illustrator(R) 8.0", u"0"}));
+              (std::vector<std::u16string>{u"ai8.eps", u"", u"8.0.0", u"Adobe Illustrator(R) 8.0",
+                                           u"0"}));
     EXPECT_EQ(w.detailView().row(2)[4], u"2");
 }
 
@@ -112,7 +119,8 @@ TEST(Startup, AFailingCommandLineFileIsReportedBeforeTheWindowOpens) {
     ASSERT_EQ(h.dialogs.of("critical").size(), 1u);
     EXPECT_FALSE(h.dialogs.of("critical")[0].mainVisible);
     EXPECT_TRUE(h.dialogs.of("critical")[0].text.contains(QStringLiteral("gone.eps")));
-    EXPECT_EQ(column(w.simpleView(), 0), (std::vector<std::u16string>{u"ファイル名", u"ai8.eps", u"gone.eps"}));
+    EXPECT_EQ(column(w.simpleView(), 0),
+              (std::vector<std::u16string>{u"ファイル名", u"ai8.eps", u"gone.eps"}));
     EXPECT_EQ(w.simpleView().cell(1, 1), u"8.0.0") << "no conversion after a failed batch";
 }
 

@@ -19,8 +19,10 @@ QStringList captions(TF_main& w) {
     return {w.SpeedButton3->text(), w.SpeedButton4->text(), w.SpeedButton5->text()};
 }
 
-const QStringList kViewCaptions{QStringLiteral("ファイル選択"), QStringLiteral("表示クリア"), QStringLiteral("CSV出力")};
-const QStringList kListCaptions{QStringLiteral("保存"), QStringLiteral("行挿入"), QStringLiteral("行削除")};
+const QStringList kViewCaptions{QStringLiteral("ファイル選択"), QStringLiteral("表示クリア"),
+                                QStringLiteral("CSV出力")};
+const QStringList kListCaptions{QStringLiteral("保存"), QStringLiteral("行挿入"),
+                                QStringLiteral("行削除")};
 
 TEST(Toolbar, CaptionsFollowThePage) {
     Harness h;
@@ -68,7 +70,8 @@ TEST(Toolbar, ClearEmptiesBothViewsDownToTheirEmptyRow) {
     Harness h;
     TF_main& w = h.startWithList();
     // Typed text in the empty row goes too.
-    w.StringGrid1->model()->setData(w.StringGrid1->model()->index(0, 1), QStringLiteral("typed"), Qt::EditRole);
+    w.StringGrid1->model()->setData(w.StringGrid1->model()->index(0, 1), QStringLiteral("typed"),
+                                    Qt::EditRole);
     EXPECT_EQ(w.simpleView().cell(1, 1), u"typed");
     w.SpeedButton4->click();
     EXPECT_EQ(w.simpleView().cell(1, 1), u"");
@@ -108,10 +111,15 @@ TEST(Toolbar, ExportWritesTheViewOfTheActivePage) {
 
     const std::string s = readAll(simple);
     const std::string d = readAll(detail);
-    EXPECT_NE(s.find("\r\nai8.eps,\"Illustrator 8\",\"Adobe Illustrator(R) 8.0\"\r\n,,\r\n"), std::string::npos) << s;
-    EXPECT_NE(d.find("\r\nai8.eps,,8.0.0,\"Adobe Illustrator(R) 8.0\",0\r\n,,,,\r\n"), std::string::npos) << d;
+    EXPECT_NE(s.find("\r\nai8.eps,\"Illustrator 8\",\"Adobe Illustrator(R) 8.0\"\r\n,,\r\n"),
+              std::string::npos)
+        << s;
+    EXPECT_NE(d.find("\r\nai8.eps,,8.0.0,\"Adobe Illustrator(R) 8.0\",0\r\n,,,,\r\n"),
+              std::string::npos)
+        << d;
     // Headings first: three fields in the simple view, five in the detail view.
-    EXPECT_NE(d.substr(0, d.find("\r\n")).find(",xmp:CreatorTool,AI8_CreatorVersion,Creator,"), std::string::npos);
+    EXPECT_NE(d.substr(0, d.find("\r\n")).find(",xmp:CreatorTool,AI8_CreatorVersion,Creator,"),
+              std::string::npos);
     EXPECT_EQ(std::count(s.begin(), s.begin() + static_cast<long>(s.find("\r\n")), ','), 2);
     EXPECT_TRUE(h.dialogs.boxes.empty()) << "nothing is shown after an export";
 
@@ -138,7 +146,8 @@ TEST(Frame, TitleButtonsTurnRedUnderTheMouse) {
     for (QToolButton* b : {w.SpeedButton1, w.SpeedButton2, w.SpeedButton6}) {
         QEvent enter(QEvent::Enter);
         QCoreApplication::sendEvent(b, &enter);
-        EXPECT_EQ(b->palette().color(QPalette::ButtonText), QColor(Qt::red)) << b->text().toStdString();
+        EXPECT_EQ(b->palette().color(QPalette::ButtonText), QColor(Qt::red))
+            << b->text().toStdString();
         QEvent leave(QEvent::Leave);
         QCoreApplication::sendEvent(b, &leave);
         EXPECT_EQ(b->palette().color(QPalette::ButtonText), QColor(Qt::white));
@@ -167,11 +176,12 @@ TEST(Frame, LabelBesideTheCheckBoxDoesNothing) {
     Harness h;
     TF_main& w = h.startWithList();
     EXPECT_EQ(w.Label1->text(), QStringLiteral("右クリックメニュー「送る」へ登録"));
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), w.Label1->mapToGlobal(QPointF(5, 5)), Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), w.Label1->mapToGlobal(QPointF(5, 5)),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(w.Label1, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5), w.Label1->mapToGlobal(QPointF(5, 5)),
-                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5),
+                        w.Label1->mapToGlobal(QPointF(5, 5)), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
     QCoreApplication::sendEvent(w.Label1, &release);
     EXPECT_FALSE(w.CheckBox1->isChecked());
     EXPECT_EQ(h.sendToCalls, std::vector<std::string>{"exists"});
