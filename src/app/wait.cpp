@@ -31,7 +31,7 @@ TF_Progress::TF_Progress(QWidget* owner)
     // The caption is wider than its layout box in a CJK font: give it the window's width.
     Label1 = new QLabel(QString::fromStdU16String(kProgressWaitText), Panel1);
     Label1->setStyleSheet(QStringLiteral("border: none;"));
-    Label1->setGeometry(6, 14, 230, 17);
+    Label1->setGeometry(2, 14, 238, 17);
     Label1->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
 
     Label2 = new QLabel(QString::fromStdU16String(kProgressFirstStatus), Panel1);
