@@ -41,9 +41,9 @@ int main(int argc, char** argv) {
             morvane::IllustratorSearch(files[k], static_cast<std::int32_t>(files.size()),
                                        static_cast<std::int32_t>(k + 1), ctx);
         }
-        coreMs = std::min(coreMs, std::chrono::duration<double, std::milli>(
-                                      std::chrono::steady_clock::now() - t0)
-                                      .count());
+        coreMs = std::min(
+            coreMs, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
+                        .count());
     }
 
     SilentDialogs dialogs;
@@ -78,9 +78,10 @@ int main(int argc, char** argv) {
     tick.stop();
 
     std::fflush(stderr);
-    std::printf("core alone: %.0f ms; batch in the window: %.0f ms (%+.1f %%); longest event-loop "
-                "stall: %.1f ms  %s\n",
-                coreMs, guiMs, (guiMs / coreMs - 1) * 100, static_cast<double>(worst) / 1e6,
-                worst <= 100'000'000 && guiMs <= coreMs * 1.1 ? "ok" : "MISSED");
+    std::printf(
+        "core alone: %.0f ms; batch in the window: %.0f ms (%+.1f %%); longest event-loop "
+        "stall: %.1f ms  %s\n",
+        coreMs, guiMs, (guiMs / coreMs - 1) * 100, static_cast<double>(worst) / 1e6,
+        worst <= 100'000'000 && guiMs <= coreMs * 1.1 ? "ok" : "MISSED");
     return 0;
 }

@@ -5,21 +5,31 @@
 
 namespace morvane {
 
+namespace {
+// The program's texts break lines with a lone CR, as the Windows boxes show them.
+QString shown(const QString& text) {
+    QString t = text;
+    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    t.replace(u'\r', u'\n');
+    return t;
+}
+}  // namespace
+
 void Dialogs::warning(QWidget* parent, const QString& title, const QString& text) {
-    QMessageBox::warning(parent, title, text, QMessageBox::Ok);
+    QMessageBox::warning(parent, title, shown(text), QMessageBox::Ok);
 }
 
 bool Dialogs::warningOkCancel(QWidget* parent, const QString& title, const QString& text) {
-    return QMessageBox::warning(parent, title, text, QMessageBox::Ok | QMessageBox::Cancel,
+    return QMessageBox::warning(parent, title, shown(text), QMessageBox::Ok | QMessageBox::Cancel,
                                 QMessageBox::Ok) == QMessageBox::Ok;
 }
 
 void Dialogs::critical(QWidget* parent, const QString& title, const QString& text) {
-    QMessageBox::critical(parent, title, text, QMessageBox::Ok);
+    QMessageBox::critical(parent, title, shown(text), QMessageBox::Ok);
 }
 
 void Dialogs::information(QWidget* parent, const QString& title, const QString& text) {
-    QMessageBox::information(parent, title, text, QMessageBox::Ok);
+    QMessageBox::information(parent, title, shown(text), QMessageBox::Ok);
 }
 
 QStringList Dialogs::openFiles(QWidget* parent, const QString& title, const QStringList& filters) {

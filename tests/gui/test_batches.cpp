@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "app/batch.hpp"
 #include "app/grid.hpp"
 #include "app/wait.hpp"
 #include "gui_support.hpp"
@@ -160,6 +161,38 @@ TEST(Batch, ClosingTheWindowDuringABatchDoesNotWaitForTheFile) {
     EXPECT_TRUE(w.F_Progress.isNull());
     h.window.reset();
     QCoreApplication::processEvents();  // late results of the dropped batch go nowhere
+}
+
+}  // namespace
+}  // namespace morvane::test
+
+namespace morvane::test {
+namespace {
+
+// Rows reach the views from another thread: on real files they must be the core's results,
+// each in its own file's row.
+TEST(Batch, CorpusRowsAreTheCoreResultsInBatchOrder) {
+    MORVANE_REQUIRE_CORPUS();
+    Harness h;
+    TF_main& w = h.start();
+    const auto files = expandDropped({corpusDir()});
+    ASSERT_GT(files.size(), 10u);
+    ASSERT_TRUE(w.runBatch(files));
+    w.waitForBatch();
+    ASSERT_TRUE(h.dialogs.of("critical").empty()) << h.dialogs.of("critical")[0].text.toStdString();
+    ASSERT_EQ(w.detailView().rowCount(), static_cast<int>(files.size()) + 2);
+    const auto cp = platform::codePage(1252);
+    for (std::size_t k = 0; k < files.size(); ++k) {
+        const int r = static_cast<int>(k) + 1;
+        const InspectionResult expected = inspectFile(files[k], *cp);
+        const auto row = w.detailView().row(r);
+        EXPECT_EQ(row[0], platform::fileNameOf(platform::pathText(files[k])));
+        EXPECT_EQ(row[1], expected.creatorTool) << files[k];
+        EXPECT_EQ(row[2], expected.ai8) << files[k];
+        EXPECT_EQ(row[3], expected.creator) << files[k];
+        EXPECT_EQ(row[4], fromUtf8(std::to_string(expected.linkCount))) << files[k];
+    }
+    EXPECT_EQ(column(w.simpleView(), 0), column(w.detailView(), 0));
 }
 
 }  // namespace
