@@ -1,13 +1,15 @@
 // File-dialog batches: order, progress, failure, conversion, one batch at a time.
-#include <sys/stat.h>
 #include <QCheckBox>
 #include <QLabel>
 #include <QProgressBar>
 #include <QTabWidget>
 #include <QToolButton>
 
+#ifndef _WIN32
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include "app/batch.hpp"
 #include "app/grid.hpp"
@@ -118,6 +120,7 @@ TEST(Batch, TheSameFileTwiceGivesTwoRows) {
               (std::vector<std::u16string>{u"ファイル名", u"ai8.eps", u"ai8.eps", u""}));
 }
 
+#ifndef _WIN32
 // A FIFO keeps the worker waiting in open() until someone writes: a file that never ends.
 struct StuckFile {
     TempDir dir;
@@ -162,6 +165,8 @@ TEST(Batch, ClosingTheWindowDuringABatchDoesNotWaitForTheFile) {
     h.window.reset();
     QCoreApplication::processEvents();  // late results of the dropped batch go nowhere
 }
+
+#endif  // a FIFO needs POSIX
 
 }  // namespace
 }  // namespace morvane::test
