@@ -21,6 +21,10 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#if __has_include("about/inf.hpp")
+#include "about/inf.hpp"
+#define MORVANE_HAVE_ABOUT 1
+#endif
 #include "app/batch.hpp"
 #include "app/error_report.hpp"
 #include "app/grid.hpp"
@@ -97,6 +101,9 @@ TF_main::TF_main(MainOptions options)
         QWindow* h = w.windowHandle();
         return h && h->startSystemMove();
     };
+#ifdef MORVANE_HAVE_ABOUT
+    showAbout = [](TF_main& w) { showAboutBoxFor(w); };
+#endif
     sink_ = std::make_unique<ViewsSink>(simple_, detail_);
     buildLayout();
     FormCreate();

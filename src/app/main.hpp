@@ -72,7 +72,7 @@ public:
     // The progress window of the running batch, or null.
     QPointer<TF_Progress> F_Progress;
 
-    // The version button's action: the about box, once it is linked in.
+    // The version button's action: the about box (src/about) when it is built in.
     std::function<void(TF_main&)> showAbout;
     // Starts the platform's window move; false when it has none. Tests replace it.
     std::function<bool(TF_main&)> systemMove;
