@@ -77,6 +77,10 @@ QToolButton* speedButton(QWidget* parent, const QString& caption, QRect geometry
     b->setFont(font);
     b->setFocusPolicy(Qt::NoFocus);
     b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    // The raised look under the mouse stays dark, so the white text stays readable.
+    QPalette p = b->palette();
+    p.setColor(QPalette::Button, parent->palette().color(QPalette::Window).lighter(160));
+    b->setPalette(p);
     setTextColour(b, Qt::white);
     return b;
 }
@@ -163,6 +167,10 @@ void TF_main::buildLayout() {
     // Toolbar strip.
     Panel5 = new QWidget(this);
     Panel5->setGeometry(0, 30, 750, 30);
+    Panel5->setAutoFillBackground(true);
+    QPalette strip = Panel5->palette();
+    strip.setColor(QPalette::Window, kBackground);
+    Panel5->setPalette(strip);
     SpeedButton3 = speedButton(Panel5, QStringLiteral("ファイル選択"), {6, 3, 75, 25}, tahoma11);
     SpeedButton4 = speedButton(Panel5, QStringLiteral("表示クリア"), {87, 3, 75, 25}, tahoma11);
     SpeedButton5 = speedButton(Panel5, QStringLiteral("CSV出力"), {168, 3, 75, 25}, tahoma11);
