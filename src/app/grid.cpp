@@ -2,8 +2,50 @@
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QStyledItemDelegate>
 
 namespace morvane {
+
+namespace {
+
+// Every keystroke in a cell reaches the table at once, so a save, an export or a batch
+// sees exactly what the grid shows, even while the cell is still being edited.
+class CellDelegate : public QStyledItemDelegate {
+public:
+    CellDelegate(QAbstractItemView* view, bool drawFocusSelected)
+        : QStyledItemDelegate(view), view_(view), drawFocusSelected_(drawFocusSelected) {}
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override {
+        QWidget* w = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto* e = qobject_cast<QLineEdit*>(w)) {
+            auto* self = const_cast<CellDelegate*>(this);
+            connect(e, &QLineEdit::textEdited, self, [self, e] { emit self->commitData(e); });
+        }
+        return w;
+    }
+
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+        // The table echoing the editor's own text must not move its cursor.
+        if (auto* e = qobject_cast<QLineEdit*>(editor))
+            if (e->text() == index.data(Qt::EditRole).toString()) return;
+        QStyledItemDelegate::setEditorData(editor, index);
+    }
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (!drawFocusSelected_ && index == view_->currentIndex())
+            option->state &= ~QStyle::State_Selected;
+    }
+
+private:
+    QAbstractItemView* view_;
+    bool drawFocusSelected_;
+};
+
+}  // namespace
 
 TableModel::TableModel(Table& table, QObject* parent) : QAbstractTableModel(parent), table_(table) {
     fixed_ = table_.fixedRows();
@@ -78,6 +120,7 @@ Qt::ItemFlags TableModel::flags(const QModelIndex& index) const {
 StringGrid::StringGrid(Table& table, GridColours colours, QWidget* parent)
     : QTableView(parent), model_(new TableModel(table, this)) {
     setModel(model_);
+    setItemDelegate(new CellDelegate(this, colours.drawFocusSelected));
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);

@@ -41,6 +41,7 @@ private:
 struct GridColours {
     QColor cell;
     QColor heading;
+    bool drawFocusSelected = true;  // the current cell is drawn as selected
 };
 
 class StringGrid : public QTableView {

@@ -193,7 +193,7 @@ void TF_main::buildLayout() {
     PageControl1->setDocumentMode(false);
     StringGrid1 = new StringGrid(simple_, {kBtnFace, kAppWorkSpace});
     StringGrid3 = new StringGrid(detail_, {kBtnFace, kAppWorkSpace});
-    StringGrid2 = new StringGrid(list_, {Qt::white, kBtnFace});
+    StringGrid2 = new StringGrid(list_, {Qt::white, kBtnFace, false});
     StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
     StringGrid2->setObjectName(QStringLiteral("StringGrid2"));
     StringGrid3->setObjectName(QStringLiteral("StringGrid3"));

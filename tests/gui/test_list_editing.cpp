@@ -1,5 +1,7 @@
 // Editing the conversion list: the delete question, delete, insert, the selection and saving.
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QTabWidget>
 #include <QToolButton>
 
@@ -141,6 +143,35 @@ TEST(ListEditing, FailedSaveIsReportedWithoutTheSuccessMessageAndTheGridKeepsIts
         EXPECT_TRUE(h.dialogs.of("information").empty());
         EXPECT_EQ(w.conversionList().cell(0, 1), u"changed");
     }
+}
+
+}  // namespace
+}  // namespace morvane::test
+
+namespace morvane::test {
+namespace {
+
+TEST(ListEditing, TextBeingTypedIsInTheListBeforeTheEditorCloses) {
+    Harness h;
+    h.writeList(kList);
+    TF_main& w = h.start();
+    w.show();
+    w.PageControl1->setCurrentWidget(w.Tabsheet3);
+    const QModelIndex cell = w.StringGrid2->model()->index(0, 1);  // entry 1, replacement
+    w.StringGrid2->setCurrentIndex(cell);
+    w.StringGrid2->edit(cell);
+    auto* editor = w.StringGrid2->viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->setCursorPosition(1);
+    for (const char* key : {"X", "Y"}) {
+        QKeyEvent press(QEvent::KeyPress, key[0], Qt::NoModifier, QString::fromLatin1(key));
+        QCoreApplication::sendEvent(editor, &press);
+    }
+    EXPECT_EQ(editor->text(), QStringLiteral("vXY1"));
+    EXPECT_EQ(editor->cursorPosition(), 3) << "typing is not disturbed by the table's echo";
+    EXPECT_EQ(w.conversionList().cell(1, 1), u"vXY1");
+    w.SpeedButton3->click();  // save while the editor is still open
+    EXPECT_EQ(readAll(h.listFile()), "Raw,Name\r\nk1,vXY1\r\n,\"empty key\"\r\nk3,v3\r\n");
 }
 
 }  // namespace
