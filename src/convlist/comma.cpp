@@ -1,0 +1,66 @@
+#include "convlist/comma.hpp"
+
+namespace morvane {
+
+namespace {
+bool needsQuotes(std::u16string_view f) {
+    for (char16_t c : f)
+        if (c == u',' || c == u'"' || (c >= 0x01 && c <= 0x20)) return true;
+    return false;
+}
+}  // namespace
+
+std::u16string CommaText(const std::vector<std::u16string>& fields) {
+    if (fields.size() == 1 && fields[0].empty()) return u"\"\"";
+    std::u16string line;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (i) line.push_back(u',');
+        const std::u16string& f = fields[i];
+        if (!needsQuotes(f)) {
+            line += f;
+            continue;
+        }
+        line.push_back(u'"');
+        for (char16_t c : f) {
+            if (c == u'"') line.push_back(u'"');
+            line.push_back(c);
+        }
+        line.push_back(u'"');
+    }
+    return line;
+}
+
+std::vector<std::u16string> DelimitedText(std::u16string_view line) {
+    std::vector<std::u16string> fields;
+    std::size_t i = 0;
+    const std::size_t n = line.size();
+    while (i < n) {
+        std::u16string f;
+        if (line[i] == u'"') {
+            ++i;
+            while (i < n) {
+                if (line[i] == u'"') {
+                    if (i + 1 < n && line[i + 1] == u'"') {
+                        f.push_back(u'"');
+                        i += 2;
+                        continue;
+                    }
+                    ++i;  // the closing quote
+                    break;
+                }
+                f.push_back(line[i++]);
+            }
+        } else {
+            while (i < n && line[i] != u',') f.push_back(line[i++]);
+        }
+        fields.push_back(std::move(f));
+        if (i < n && line[i] == u',') {
+            if (i == n - 1) fields.emplace_back();
+            ++i;
+        }
+        // Anything else after a closing quote begins the next field.
+    }
+    return fields;
+}
+
+}  // namespace morvane

@@ -1,0 +1,77 @@
+#include "convlist/convlist.hpp"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "convlist/comma.hpp"
+#include "convlist/textfile.hpp"
+
+namespace morvane {
+
+platform::Path listPath() { return platform::executableDir() / "mrv.ini"; }
+
+ListLoad loadList(Table& list, const platform::Path& path, const CodePageTable& cp) {
+    if (!platform::regularFileExists(path)) return ListLoad::Missing;
+    const std::vector<std::u16string> lines = readTextFile(path, cp);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const int row = static_cast<int>(i);
+        if (list.rowCount() < row + 1) list.setRowCount(row + 1);
+        const std::vector<std::u16string> fields = DelimitedText(lines[i]);
+        list.setRow(row, fields);  // fields after the second are dropped
+        list.setRowCount(row + 1);
+    }
+    // A heading needs a row below it to stay fixed: a list of one line gets an empty entry.
+    if (list.rowCount() < 2) list.setRowCount(2);
+    list.setFixedRows(1);
+    return ListLoad::Loaded;
+}
+
+void saveList(const Table& list, const platform::Path& path, const CodePageTable& cp) {
+    std::vector<std::u16string> lines;
+    for (int r = 0; r < list.rowCount(); ++r) lines.push_back(CommaText(list.row(r)));
+    writeTextFile(path, lines, cp);
+}
+
+void ListConvert(Table& simple, const Table& list) {
+    // The first entry of a key wins.
+    std::unordered_map<std::u16string, const std::u16string*> first;
+    for (int k = 1; k < list.rowCount(); ++k) first.try_emplace(list.cell(0, k), &list.cell(1, k));
+    if (first.empty()) return;
+    for (int r = 1; r < simple.rowCount(); ++r) {
+        for (int c = 1; c < simple.columnCount(); ++c) {
+            const auto it = first.find(simple.cell(c, r));
+            if (it != first.end()) simple.setCell(c, r, *it->second);
+        }
+    }
+}
+
+void insertListRow(Table& list, int& actRow) {
+    list.setRowCount(list.rowCount() + 1);
+    if (actRow < 1) actRow = 1;
+    for (int r = list.rowCount() - 1; r > actRow; --r) list.setRow(r, list.row(r - 1));
+    list.clearRow(actRow);
+}
+
+void deleteListRow(Table& list, int& actRow) {
+    if (actRow < 1) actRow = 1;
+    // The heading keeps one entry row below it: deleting the last one empties it.
+    if (list.rowCount() <= 2) {
+        if (list.rowCount() == 2) list.clearRow(1);
+        actRow = 1;
+        return;
+    }
+    const int last = list.rowCount() - 1;
+    for (int r = actRow; r < last; ++r) list.setRow(r, list.row(r + 1));
+    list.clearRow(last);
+    list.setRowCount(last);
+    actRow = std::min(actRow, list.rowCount() - 1);
+}
+
+std::u16string deleteQuestion(const Table& list, int actRow) {
+    const std::u16string& key = list.cell(0, std::max(actRow, 1));
+    std::u16string q = key.empty() ? std::u16string(u"空白") : u"『" + key + u"』";
+    q += u" の行を削除します\r\rよろしいですか？\r\r１度削除すると元には戻りません";
+    return q;
+}
+
+}  // namespace morvane

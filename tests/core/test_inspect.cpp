@@ -1,0 +1,207 @@
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "inspect/codepage.hpp"
+#include "inspect/inspect.hpp"
+#include "support.hpp"
+
+using namespace morvane;
+
+namespace {
+
+const CodePageTable& cp932() { static auto t = platform::codePage(932); return *t; }
+const CodePageTable& cp1252() { static auto t = platform::codePage(1252); return *t; }
+
+InspectionResult fast(std::string_view bytes, const CodePageTable& cp = cp1252()) {
+    return inspectBytes(bytes, cp);
+}
+InspectionResult literal(std::string_view bytes, const CodePageTable& cp = cp1252()) {
+    return inspectText(inspectionText(bytes, cp));
+}
+
+std::string show(const InspectionResult& r) {
+    auto esc = [](const std::u16string& s) {
+        std::string o;
+        for (char16_t c : s) {
+            if (c >= 0x20 && c < 0x7F) o.push_back(static_cast<char>(c));
+            else { char b[12]; std::snprintf(b, sizeof b, "\\u%04X", unsigned(c)); o += b; }
+        }
+        return o;
+    };
+    return "{" + esc(r.creatorTool) + " | " + esc(r.ai8) + " | " + esc(r.creator) + " | " +
+           std::to_string(r.linkCount) + "}";
+}
+
+struct Case {
+    const char* name;
+    std::string bytes;
+    std::u16string creatorTool, ai8, creator;
+    std::int64_t count;
+};
+
+const std::string PS = "%!PS-Adobe-3.0 EPSF-3.0\r\n";
+
+}  // namespace
+
+// Each value exactly as the selection rules cut it, odd corners included.
+TEST(Inspection, ValuesAsTheRulesCutThem) {
+    const Case cases[] = {
+        {"empty file", "", u"", u"", u"", 0},
+        {"no markers", "hello\r\nworld\r\n", u"", u"", u"", 0},
+        {"creator tool", "<xmp:CreatorTool>Adobe Illustrator CC (Windows)</xmp:CreatorTool>",
+         u"Adobe Illustrator CC (Windows)", u"", u"", 0},
+        {"creator tool without closing tag runs to the end", "x<xmp:CreatorTool>abc\ndef",
+         u"abc\r\ndef", u"", u"", 0},
+        {"creator tool spans lines", "<xmp:CreatorTool>a\rb\nc\r\nd</xmp:CreatorTool>",
+         u"a\r\nb\r\nc\r\nd", u"", u"", 0},
+        {"ai8 after the anchor", PS + "%%AI8_CreatorVersion: 16.0.0\r\n", u"", u"16.0.0", u"", 0},
+        {"ai8 before the anchor only is not found",
+         "%%AI8_CreatorVersion: 9\r\n%%Creator: x\r\n" + PS, u"", u"", u"", 0},
+        {"creator without a space loses a letter", PS + "%%Creator:Adobe\r\n", u"", u"", u"dobe", 0},
+        {"marker ending its line gives LF and the next line", PS + "%%Creator:\r\nnext line\r\nz",
+         u"", u"", u"\nnext line", 0},
+        {"lone LF ends a line too", "%!PS-Adobe-3.0\n%%Creator: A B\n%%AI8_CreatorVersion: 1\n",
+         u"", u"1", u"A B", 0},
+        {"lone CR ends a line too", "%!PS-Adobe-3.0\r%%Creator: A B\r", u"", u"", u"A B", 0},
+        {"last line without a break", PS + "%%Creator: tail", u"", u"", u"tail", 0},
+        {"marker at the very end", PS + "%%Creator:", u"", u"", u"", 0},
+        {"marker and one character at the end", PS + "%%Creator: ", u"", u"", u"", 0},
+        {"character right after the anchor is passed over",
+         "%!PS-Adobe-3.0%%Creator: a\r\n%%Creator: b\r\n", u"", u"", u"b", 0},
+        {"anchor 3.1 is no anchor", "%!PS-Adobe-3.1\r\n%%Creator: a\r\n", u"", u"", u"", 0},
+        {"zero byte in a value is a comma", PS + "%%Creator: a" + std::string(1, '\0') + "b\r\n",
+         u"", u"", u"a,b", 0},
+        {"zero byte in a marker hides it", PS + "%%Crea" + std::string(1, '\0') + "tor: a\r\n", u"",
+         u"", u"", 0},
+        {"list of three", "%%DocumentFiles:a.ai\r\n%%+b.ai\r\n%%+c.ai\r\n%%EOF\r\n", u"", u"", u"", 3},
+        {"list without continuation", "%%DocumentFiles: a\r\nx\r\n", u"", u"", u"", 1},
+        {"list marker ending its line passes over the next line",
+         "%%DocumentFiles:\r\n%%+a\r\n%%+b\r\nx\r\n", u"", u"", u"", 2},
+        {"LF CR is two breaks", "%%DocumentFiles: a\n\r%%+b\r\n", u"", u"", u"", 1},
+        {"last continuation without a break counts", "%%DocumentFiles: a\r\n%%+b", u"", u"", u"", 2},
+        {"list marker at the end", "%%DocumentFiles:", u"", u"", u"", 1},
+        {"short last line", "%%DocumentFiles: a\r\n%%", u"", u"", u"", 1},
+        // CR CR LF is two breaks: the empty line between ends the run.
+        {"mixed breaks in the list", "%%DocumentFiles: a\r%%+b\n%%+c\r\n%%+d\r\r\n%%+e", u"", u"",
+         u"", 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const InspectionResult want{c.creatorTool, c.ai8, c.creator, c.count};
+        EXPECT_EQ(show(literal(c.bytes)), show(want));
+        EXPECT_EQ(show(fast(c.bytes)), show(want));
+    }
+}
+
+TEST(Inspection, LineEndStylesGiveTheSameValues) {
+    const std::string lines[] = {"%!PS-Adobe-3.0 EPSF-3.0", "%%Creator: Adobe Illustrator(R) 13.0",
+                                 "%%AI8_CreatorVersion: 13.0.1", "%%DocumentFiles:a.tif",
+                                 "%%+b.tif", "%%EOF"};
+    InspectionResult first;
+    bool haveFirst = false;
+    for (const char* eol : {"\r\n", "\n", "\r"}) {
+        std::string s;
+        for (const auto& l : lines) s += l + eol;
+        const auto r = fast(s);
+        EXPECT_EQ(show(r), show(literal(s)));
+        if (haveFirst) EXPECT_EQ(show(r), show(first));
+        first = r;
+        haveFirst = true;
+    }
+    EXPECT_EQ(first.linkCount, 2);
+    EXPECT_EQ(first.creator, u"Adobe Illustrator(R) 13.0");
+}
+
+TEST(Inspection, ShiftJisValuesAndMarkersAfterLeadBytes) {
+    // "テスト" in CP932, a lead byte whose next byte is a marker, and an unmapped pair.
+    const std::string sjis = "\x83\x65\x83\x58\x83\x67";
+    const std::string s = PS + "%%Creator: " + sjis + "\r\n\x82%%AI8_CreatorVersion: \x85\x40z\r\n" +
+                          "<xmp:CreatorTool>\x82</xmp:CreatorTool>";
+    const auto r = fast(s, cp932());
+    EXPECT_EQ(r.creator, u"テスト");
+    EXPECT_EQ(r.ai8, u"\u30FB@z");  // 0x85 0x40 is no character: one substitute, then '@'
+    EXPECT_EQ(r.creatorTool, u"\u30FB");
+    EXPECT_EQ(show(r), show(literal(s, cp932())));
+}
+
+// The fast search on bytes must give exactly what the literal algorithm gives on the
+// decoded text, on many generated files built from the pieces that make trouble.
+TEST(Inspection, BytesAgreeWithTheLiteralAlgorithmOnGeneratedFiles) {
+    const std::vector<std::string> pieces = {
+        "%!PS-Adobe-3.0", "%!PS-Adobe-3.0 EPSF-3.0", "%%AI8_CreatorVersion:", "%%AI8_CreatorVersion: 25.4.1",
+        "%%Creator:", "%%Creator: Adobe Illustrator(R) 24.0", "%%Creator:Adobe", "%%DocumentFiles:",
+        "%%DocumentFiles: a.ai", "%%+", "%%+ b.psd", "<xmp:CreatorTool>", "</xmp:CreatorTool>",
+        "Adobe Illustrator 28.3 (Macintosh)", "\r", "\n", "\r\n", "\n\r", std::string(1, '\0'),
+        "\x82", "\x82\xA0", "\x83\x65\x83\x58", "\x85\x40", "\x81", "\xFF", "\x80\xA0\xFD",
+        "%", "%%", "<", "x", " ", ",", "\"", "\x1A", "\xE9t\xE9", "\x87\x40\xED\x40\xFA\x40"};
+    std::mt19937 rng(20261217);
+    for (const CodePageTable* cp : {&cp932(), &cp1252()}) {
+        for (int n = 0; n < 4000; ++n) {
+            std::string s;
+            const int len = static_cast<int>(rng() % 24);
+            for (int k = 0; k < len; ++k) s += pieces[rng() % pieces.size()];
+            const auto a = fast(s, *cp), b = literal(s, *cp);
+            if (a != b) {
+                ADD_FAILURE() << "code page " << cp->number << ": bytes give " << show(a)
+                              << ", literal text gives " << show(b);
+                return;
+            }
+        }
+    }
+}
+
+TEST(PosAfter, SearchesFromAnOffset) {
+    const std::u16string s = u"ab\xD83D\xDE00" u"ab";  // a surrogate pair at offsets 2 and 3
+    EXPECT_EQ(PosAfter(u"ab", s, 0), 1);
+    EXPECT_EQ(PosAfter(u"ab", s, -5), 1);
+    EXPECT_EQ(PosAfter(u"ab", s, 1), 5);
+    EXPECT_EQ(PosAfter(u"ab", s, 6), 0);  // at the end
+    EXPECT_EQ(PosAfter(u"ab", s, 9), 0);  // past the end
+    EXPECT_EQ(PosAfter(u"", s, 0), 0);
+    // Index 3 passes over the high surrogate: the low surrogate is not a place to begin.
+    EXPECT_EQ(PosAfter(u"\xDE00", s, 3), 0);
+    EXPECT_EQ(PosAfter(u"\xDE00", s, 2), 4);
+}
+
+TEST(Inspection, StatusTextBeginsWithASpace) {
+    EXPECT_EQ(statusText(2, 5, platform::fileNameOf(u"a.ai")), u" [ 2 / 5 ] a.ai");
+}
+
+TEST(Inspection, CorpusFilesAgreeWithTheLiteralAlgorithm) {
+    MORVANE_REQUIRE_CORPUS();
+    int files = 0;
+    for (const auto& e : std::filesystem::directory_iterator(test::corpusDir())) {
+        const auto ext = e.path().extension();
+        if (ext != ".ai" && ext != ".eps") continue;
+        const std::string bytes = test::readAll(e.path());
+        for (const CodePageTable* cp : {&cp932(), &cp1252()}) {
+            SCOPED_TRACE(e.path().filename().string() + " cp" + std::to_string(cp->number));
+            EXPECT_EQ(show(fast(bytes, *cp)), show(literal(bytes, *cp)));
+        }
+        ++files;
+    }
+    EXPECT_GT(files, 40);
+}
+
+TEST(Inspection, CorpusShowsWhatRealFilesHold) {
+    MORVANE_REQUIRE_CORPUS();
+    struct Want { const char* file; const char16_t* tool; const char16_t* ai8; const char16_t* creator; };
+    const Want wants[] = {
+        // CR-only Mac file whose anchor sits deep inside the private data.
+        {"cs3-cascadelms.ai", u"", u"13.0.2", u"Adobe Illustrator(R) 13.0"},
+        {"cc21-minijinja-logo.ai", u"Adobe Illustrator 25.4 (Macintosh)", u"25.4.1", u"Adobe Illustrator(R) 24.0"},
+        // A DOS binary header before the PostScript.
+        {"ai10as8-fithesis-bin.eps", u"", u"10.0", u"Adobe Illustrator(R) 8.0"},
+        // Header says 3.1, so the anchor is the first 3.0 later on.
+        {"cc13-rutitlepage-bin.eps", u"Adobe Illustrator CC (Macintosh)", u"17.1.0", u"Adobe Illustrator(R) 11.0"},
+        {"ai9-winamp.eps", u"", u"", u""},
+    };
+    for (const Want& w : wants) {
+        SCOPED_TRACE(w.file);
+        const auto r = fast(test::readAll(test::corpusDir() / w.file));
+        EXPECT_EQ(r.creatorTool, w.tool);
+        EXPECT_EQ(r.ai8, w.ai8);
+        EXPECT_EQ(r.creator, w.creator);
+    }
+}
