@@ -1,11 +1,11 @@
 // Send To registration: a shell link in the folder the per-user registry names.
+#include "platform/win32/win32.hpp"  // windows.h before the other system headers
+
 #include <objbase.h>
 #include <shlobj.h>
 #include <shobjidl.h>
 
 #include <cwchar>
-
-#include "platform/win32/win32.hpp"
 
 namespace morvane::platform::sendto {
 

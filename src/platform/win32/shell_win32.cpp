@@ -1,12 +1,12 @@
 // The shell's URL handler and the executable's own version record.
+#include "platform/win32/win32.hpp"  // windows.h before the other system headers
+
 #include <shellapi.h>
 #include <winver.h>
 
 #include <cstring>
 #include <cwchar>
 #include <vector>
-
-#include "platform/win32/win32.hpp"
 
 namespace morvane::platform {
 

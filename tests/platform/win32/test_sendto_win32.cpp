@@ -171,11 +171,13 @@ TEST_F(SendToTest, LinkObjectFailureNamesTheClass) {
     EXPECT_FALSE(fs::exists(dir_.path() / "Morvane.lnk"));
 }
 
-// The test executable copied under a name with spaces and Japanese writes the link.
+// The test executable copied under a name with spaces and non-ASCII letters writes the link.
+// Wine keeps a link's path in the ANSI code page only, so the letters are the code page's.
 TEST_F(SendToTest, ExecutablePathIsStoredUnchanged) {
     if (GetEnvironmentVariableW(L"MORVANE_SENDTO_CHILD", nullptr, 0)) GTEST_SKIP() << "child run";
     setFolder(dir_.path().native());
-    const fs::path folder = dir_.path() / pf::pathFromText(u"送る テスト");
+    const fs::path folder =
+        dir_.path() / pf::pathFromText(GetACP() == 932 ? u"送る テスト" : u"Envoyé à test");
     fs::create_directory(folder);
     const fs::path exe = folder / "platform_tests.exe";
     fs::copy_file(pf::executablePath(), exe);
