@@ -1,4 +1,5 @@
 // morvane-cli: inspects files without a window and writes a view as the CSV export does.
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <optional>
@@ -121,8 +122,16 @@ int run(const std::vector<Arg>& args) {
     if (paths.empty()) usageError("no file to inspect");
 
     std::shared_ptr<const CodePageTable> cp;
+    const int number = codePageNumber ? *codePageNumber : pf::ansiCodePage();
+    const auto supported = pf::supportedCodePages();
+    if (std::find(supported.begin(), supported.end(), number) == supported.end()) {
+        std::string names;
+        for (int n : supported) names += (names.empty() ? "" : " ") + std::to_string(n);
+        usageError("code page " + std::to_string(number) + " is not supported (supported: " +
+                   names + ")");
+    }
     try {
-        cp = pf::codePage(codePageNumber ? *codePageNumber : pf::ansiCodePage());
+        cp = pf::codePage(number);
     } catch (const Error& e) {
         usageError(e.what());
     }

@@ -21,6 +21,8 @@ struct InspectionResult {
 
 // The inspection of raw bytes, searched without decoding the whole text.
 InspectionResult inspectBytes(std::string_view bytes, const CodePageTable& cp);
+// The same, streaming the file in pieces. Throws Error when it cannot be read.
+InspectionResult inspectFile(const platform::Path& path, const CodePageTable& cp);
 
 // The inspection text: the bytes with zero bytes as commas, decoded, every line break CR LF.
 std::u16string inspectionText(std::string_view bytes, const CodePageTable& cp);
@@ -32,18 +34,18 @@ std::int64_t PosAfter(std::u16string_view Substr, std::u16string_view S, std::in
 // rules describe it. Slow; the tests hold inspectBytes to it.
 InspectionResult inspectText(std::u16string_view T);
 
-// The file's text as the hidden source page holds it: kept as bytes, turned into
-// text only when someone asks.
+// The last file's text as the hidden source page holds it: nobody reads it in normal
+// use, so it is made from the file only when asked for.
 class InspectionSource {
 public:
-    InspectionSource(std::shared_ptr<const platform::FileBytes> bytes,
-                     std::shared_ptr<const CodePageTable> cp)
-        : bytes_(std::move(bytes)), cp_(std::move(cp)) {}
-    std::u16string text() const { return inspectionText(bytes_->bytes(), *cp_); }
-    std::uint64_t byteSize() const { return bytes_->bytes().size(); }
+    InspectionSource(platform::Path path, std::shared_ptr<const CodePageTable> cp)
+        : path_(std::move(path)), cp_(std::move(cp)) {}
+    // Throws Error when the file can no longer be read.
+    std::u16string text() const;
+    const platform::Path& path() const { return path_; }
 
 private:
-    std::shared_ptr<const platform::FileBytes> bytes_;
+    platform::Path path_;
     std::shared_ptr<const CodePageTable> cp_;
 };
 

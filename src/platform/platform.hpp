@@ -61,7 +61,29 @@ std::u16string fileNameOf(std::u16string_view path);
 Path executablePath();
 Path executableDir();
 
-// ---- whole files (inspection) ----
+// ---- inspected files ----
+// A file opened for reading only, read in pieces: the inspection streams it, which is
+// as fast as the system can copy it and needs no memory of the file's size.
+// Open and read errors are Error naming the full path and the system's reason.
+class InputFile {
+public:
+    InputFile() = default;
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+    InputFile(InputFile&& o) noexcept;
+    InputFile& operator=(InputFile&& o) noexcept;
+    ~InputFile();
+
+    static InputFile open(const Path& path);  // a folder is an error too
+    // Reads up to len bytes at offset; fewer only at the end of the file, 0 past it.
+    std::size_t readAt(std::uint64_t offset, char* buffer, std::size_t len);
+
+private:
+    std::intptr_t handle_ = -1;  // POSIX descriptor or Windows HANDLE
+    Path path_;
+};
+
+// ---- whole files ----
 // The bytes of a whole file, read-only. Throws Error naming the full path and the system's reason.
 class FileBytes {
 public:

@@ -205,3 +205,42 @@ TEST(Inspection, CorpusShowsWhatRealFilesHold) {
         EXPECT_EQ(r.creator, w.creator);
     }
 }
+
+// Large files are streamed in pieces: a marker or a value across a piece's edge must
+// come out as it does from memory.
+TEST(Inspection, StreamedFilesAgreeAcrossPieceEdges) {
+    test::TempDir dir;
+    const std::size_t edge = 1u << 20;
+    const std::string tail =
+        "%%Creator: Adobe Illustrator(R) 24.0\r\n%%AI8_CreatorVersion: 25.4.1\r\n"
+        "%%DocumentFiles:a.psd\r\n%%+b.psd\r\n%%+c.psd\r\n<xmp:CreatorTool>Adobe Illustrator 28.3 "
+        "(Macintosh)</xmp:CreatorTool>\r\n";
+    for (std::size_t shift : {0u, 1u, 5u, 13u, 20u, 21u, 22u, 40u, 90u, 150u}) {
+        std::string s(edge - shift, 'x');
+        s.replace(10, 16, "%!PS-Adobe-3.0\r\n");
+        s += tail;
+        s += std::string(edge + 7, '\x83');  // a long run of lead bytes after the values
+        const auto file = dir.path() / ("f" + std::to_string(shift) + ".eps");
+        test::writeAll(file, s);
+        SCOPED_TRACE("shift " + std::to_string(shift));
+        const auto want = fast(s, cp932());
+        EXPECT_EQ(want.linkCount, 3);
+        EXPECT_EQ(show(inspectFile(file, cp932())), show(want));
+    }
+    // A value that runs to the end of a file larger than a piece.
+    std::string s = "<xmp:CreatorTool>" + std::string(3 * edge, 'a');
+    test::writeAll(dir.path() / "open.ai", s);
+    EXPECT_EQ(inspectFile(dir.path() / "open.ai", cp1252()).creatorTool.size(), 3 * edge);
+}
+
+TEST(Inspection, UnreadablePathsNameTheFullPath) {
+    test::TempDir dir;
+    for (const auto& p : {dir.path() / "missing.ai", dir.path()}) {
+        try {
+            inspectFile(p, cp1252());
+            ADD_FAILURE() << "no error for " << p;
+        } catch (const Error& e) {
+            EXPECT_NE(std::string(e.what()).find(p.string()), std::string::npos) << e.what();
+        }
+    }
+}

@@ -1,6 +1,5 @@
 // POSIX files: whole-file reading for the inspection, the text-file layer and paths.
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -81,13 +80,8 @@ struct Fd {
     }
 };
 
-// Small files are read; large ones are mapped, which costs no copy.
-constexpr std::uint64_t kMapFrom = 1u << 20;
-
 struct Storage {
     std::string buffer;
-    void* map = nullptr;
-    std::size_t mapSize = 0;
 };
 
 }  // namespace
@@ -115,10 +109,7 @@ FileBytes::~FileBytes() { release(); }
 
 void FileBytes::release() noexcept {
     auto* s = static_cast<Storage*>(handle_);
-    if (s) {
-        if (s->map) ::munmap(s->map, s->mapSize);
-        delete s;
-    }
+    delete s;
     handle_ = nullptr;
     data_ = nullptr;
     size_ = 0;
@@ -135,35 +126,71 @@ FileBytes FileBytes::read(const Path& path) {
     FileBytes out;
     auto storage = std::make_unique<Storage>();
     const auto size = static_cast<std::uint64_t>(st.st_size);
-    if (S_ISREG(st.st_mode) && size >= kMapFrom) {
-        void* m = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, f.fd, 0);
-        if (m == MAP_FAILED) openError(path, errno);
-        ::madvise(m, size, MADV_SEQUENTIAL);
-        storage->map = m;
-        storage->mapSize = size;
-        out.data_ = static_cast<const char*>(m);
-        out.size_ = size;
-    } else {
-        // Also pipes and devices, whose size is not known in advance.
-        std::string& b = storage->buffer;
-        b.resize(size > 0 ? size : 65536);
-        std::size_t got = 0;
-        for (;;) {
-            if (got == b.size()) b.resize(b.size() * 2);
-            const ssize_t r = ::read(f.fd, b.data() + got, b.size() - got);
-            if (r < 0) {
-                if (errno == EINTR) continue;
-                openError(path, errno);
-            }
-            if (r == 0) break;
-            got += static_cast<std::size_t>(r);
+    // Also pipes and devices, whose size is not known in advance.
+    std::string& b = storage->buffer;
+    b.resize(size > 0 ? size + 1 : 65536);
+    std::size_t got = 0;
+    for (;;) {
+        if (got == b.size()) b.resize(b.size() * 2);
+        const ssize_t r = ::read(f.fd, b.data() + got, b.size() - got);
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            openError(path, errno);
         }
-        b.resize(got);
-        out.data_ = b.data();
-        out.size_ = got;
+        if (r == 0) break;
+        got += static_cast<std::size_t>(r);
     }
+    b.resize(got);
+    out.data_ = b.data();
+    out.size_ = got;
     out.handle_ = storage.release();
     return out;
+}
+
+InputFile::InputFile(InputFile&& o) noexcept : handle_(o.handle_), path_(std::move(o.path_)) {
+    o.handle_ = -1;
+}
+
+InputFile& InputFile::operator=(InputFile&& o) noexcept {
+    if (this != &o) {
+        if (handle_ >= 0) ::close(static_cast<int>(handle_));
+        handle_ = o.handle_;
+        path_ = std::move(o.path_);
+        o.handle_ = -1;
+    }
+    return *this;
+}
+
+InputFile::~InputFile() {
+    if (handle_ >= 0) ::close(static_cast<int>(handle_));
+}
+
+InputFile InputFile::open(const Path& path) {
+    InputFile f;
+    f.path_ = path;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) openError(path, errno);
+    f.handle_ = fd;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) openError(path, errno);
+    if (S_ISDIR(st.st_mode)) openError(path, EISDIR);
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    return f;
+}
+
+std::size_t InputFile::readAt(std::uint64_t offset, char* buffer, std::size_t len) {
+    std::size_t got = 0;
+    while (got < len) {
+        const ssize_t r = ::pread(static_cast<int>(handle_), buffer + got, len - got,
+                                  static_cast<off_t>(offset + got));
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            openError(path_, errno);
+        }
+        if (r == 0) break;
+        got += static_cast<std::size_t>(r);
+    }
+    return got;
 }
 
 std::u16string pathText(const Path& p) { return fromUtf8(p.native()); }

@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Installs, builds and runs every test: the Linux build with CTest, then the Windows
+# build under Wine.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+bash scripts/deps.sh
+jobs=$(nproc 2>/dev/null || echo 2)
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
+cmake --build build -j"$jobs"
+ctest --test-dir build --output-on-failure -j"$jobs"
+if [ -f .ci/windows.sh ]; then
+  bash .ci/windows.sh "$root" "$root/build"
+fi
