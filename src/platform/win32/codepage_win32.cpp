@@ -17,13 +17,17 @@ std::vector<int> supportedCodePages() {
 
 namespace {
 
-// One character for the bytes, or kNone. MB_ERR_INVALID_CHARS rejects what the
-// plain conversion would replace by its default character.
-char16_t toUnit(UINT cp, const char* bytes, int length) {
+// One character for the bytes, or kNone. The plain conversion decides, as the program
+// decodes with no flags (0xA0 in 932 is U+F8F0); only when it gives its default character
+// does the strict call tell that character's own bytes from a replacement.
+char16_t toUnit(UINT cp, char16_t defaultChar, const char* bytes, int length) {
     wchar_t w[4];
-    const int n = MultiByteToWideChar(cp, MB_ERR_INVALID_CHARS, bytes, length, w, 4);
-    return n == 1 && w[0] != CodePageTable::kNone ? static_cast<char16_t>(w[0])
-                                                  : CodePageTable::kNone;
+    if (MultiByteToWideChar(cp, 0, bytes, length, w, 4) != 1 || w[0] == CodePageTable::kNone)
+        return CodePageTable::kNone;
+    if (static_cast<char16_t>(w[0]) != defaultChar) return static_cast<char16_t>(w[0]);
+    return MultiByteToWideChar(cp, MB_ERR_INVALID_CHARS, bytes, length, w, 4) == 1
+               ? defaultChar
+               : CodePageTable::kNone;
 }
 
 std::shared_ptr<const CodePageTable> build(int number) {
@@ -43,7 +47,7 @@ std::shared_ptr<const CodePageTable> build(int number) {
 
     for (int b = 0; b < 256; ++b) {
         const char c = static_cast<char>(b);
-        t->single[b] = t->lead[b] ? CodePageTable::kNone : toUnit(cp, &c, 1);
+        t->single[b] = t->lead[b] ? CodePageTable::kNone : toUnit(cp, t->substitute, &c, 1);
     }
     if (t->doubleByte) {
         t->pairs.assign(256 * 256, CodePageTable::kNone);
@@ -51,7 +55,7 @@ std::shared_ptr<const CodePageTable> build(int number) {
             if (!t->lead[l]) continue;
             for (int tr = 0; tr < 256; ++tr) {
                 const char pair[2] = {static_cast<char>(l), static_cast<char>(tr)};
-                t->pairs[static_cast<std::size_t>(l * 256 + tr)] = toUnit(cp, pair, 2);
+                t->pairs[static_cast<std::size_t>(l * 256 + tr)] = toUnit(cp, t->substitute, pair, 2);
             }
         }
     }

@@ -154,6 +154,58 @@ FileBytes FileBytes::read(const Path& path) {
     return out;
 }
 
+// ---- inspected files, read in pieces ----
+
+InputFile::InputFile(InputFile&& o) noexcept : handle_(o.handle_), path_(std::move(o.path_)) {
+    o.handle_ = -1;
+}
+
+InputFile& InputFile::operator=(InputFile&& o) noexcept {
+    if (this != &o) {
+        if (handle_ != -1) CloseHandle(reinterpret_cast<HANDLE>(handle_));
+        handle_ = o.handle_;
+        path_ = std::move(o.path_);
+        o.handle_ = -1;
+    }
+    return *this;
+}
+
+InputFile::~InputFile() {
+    if (handle_ != -1) CloseHandle(reinterpret_cast<HANDLE>(handle_));
+}
+
+InputFile InputFile::open(const Path& path) {
+    InputFile f;
+    f.path_ = path;
+    DWORD code = 0;
+    Handle h = openForReading(path, code);  // a folder fails here too: access denied
+    if (!h.valid()) throw Error(fileError("開けません", path, code));
+    f.handle_ = reinterpret_cast<std::intptr_t>(h.get());
+    h.release();
+    return f;
+}
+
+std::size_t InputFile::readAt(std::uint64_t offset, char* buffer, std::size_t len) {
+    std::size_t got = 0;
+    while (got < len) {
+        const std::size_t left = len - got;
+        const DWORD chunk = left > (1u << 30) ? (1u << 30) : static_cast<DWORD>(left);
+        OVERLAPPED at{};
+        const std::uint64_t pos = offset + got;
+        at.Offset = static_cast<DWORD>(pos);
+        at.OffsetHigh = static_cast<DWORD>(pos >> 32);
+        DWORD n = 0;
+        if (!ReadFile(reinterpret_cast<HANDLE>(handle_), buffer + got, chunk, &n, &at)) {
+            const DWORD code = GetLastError();
+            if (code == ERROR_HANDLE_EOF) break;
+            throw Error(fileError("読み込めません", path_, code));
+        }
+        if (n == 0) break;
+        got += n;
+    }
+    return got;
+}
+
 // ---- text files ----
 
 std::string textFileMessage(long code, const Path& path) {

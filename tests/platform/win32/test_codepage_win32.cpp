@@ -35,6 +35,7 @@ TEST(Win32CodePage, Cp932IsWindowsTableNotPlainShiftJis) {
         {0x87, 0x40, u'\u2460'},  // NEC row 13
         {0xED, 0x40, u'\u7E8A'},  // NEC-selected IBM extension
         {0xFA, 0x40, u'\u2170'},  // IBM extension
+        {0xF0, 0x40, u'\uE000'},  // user-defined area
         {0x81, 0x45, u'\u30FB'},  // the substitute's own encoding is a real character
     };
     for (const auto& p : points)
@@ -45,7 +46,7 @@ TEST(Win32CodePage, Cp932IsWindowsTableNotPlainShiftJis) {
     for (int b : {0x41, 0x80, 0xA0, 0xA1, 0xDF, 0xFD}) EXPECT_FALSE(cp->lead[b]) << b;
     EXPECT_EQ(cp->single[0xA1], u'\uFF61');
     EXPECT_EQ(cp->single[0x80], u'\u0080');
-    EXPECT_EQ(cp->single[0xA0], CodePageTable::kNone);
+    EXPECT_EQ(cp->single[0xA0], u'\uF8F0');  // as the plain conversion gives it
 }
 
 // The shared decoding loop over these tables: the rule for broken pairs is ours, not the
@@ -57,7 +58,7 @@ TEST(Win32CodePage, DecodingFollowsTheSubstituteRule) {
         {932, "\x82%", u"\u30FB%"},
         {932, "a\x82", u"a\u30FB"},
         {932, "\x81\x7F" "A", u"\u30FB\u007F" "A"},
-        {932, "\xA0\xB1", u"\u30FB\uFF71"},
+        {932, "\xA0\xB1", u"\uF8F0\uFF71"},
         {1252, "\x80\x81\xE9", u"\u20AC\u0081\u00E9"},
         {1252, std::string("a\0b", 3), std::u16string(u"a\0b", 3)},
     };

@@ -72,21 +72,43 @@ TEST(Win32Files, FileOpenForWritingElsewhereCannotBeRead) {
     }
     OtherHandle writer(p, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
     ASSERT_TRUE(writer.ok());
-    const std::string message = errorOf([&] { pf::FileBytes::read(p); });
-    EXPECT_NE(message.find("\"" + utf8(p) + "\""), std::string::npos) << message;
-    EXPECT_NE(message.find(systemText(ERROR_SHARING_VIOLATION)), std::string::npos) << message;
+    for (const std::string& message : {errorOf([&] { pf::FileBytes::read(p); }),
+                                       errorOf([&] { pf::InputFile::open(p); })}) {
+        EXPECT_NE(message.find("\"" + utf8(p) + "\""), std::string::npos) << message;
+        EXPECT_NE(message.find(systemText(ERROR_SHARING_VIOLATION)), std::string::npos) << message;
+    }
+}
+
+TEST(Win32Files, InputFileReadsPiecesAtOffsets) {
+    TempDir dir;
+    const fs::path p = dir.path() / "a.eps";
+    test::writeAll(p, "0123456789");
+    pf::InputFile f = pf::InputFile::open(p);
+    char buf[8] = {};
+    EXPECT_EQ(f.readAt(2, buf, 3), 3u);
+    EXPECT_EQ(std::string(buf, 3), "234");
+    EXPECT_EQ(f.readAt(7, buf, 8), 3u);  // short only at the end
+    EXPECT_EQ(std::string(buf, 3), "789");
+    EXPECT_EQ(f.readAt(10, buf, 8), 0u);
+    EXPECT_EQ(f.readAt(100, buf, 8), 0u);
+    pf::InputFile moved = std::move(f);
+    EXPECT_EQ(moved.readAt(0, buf, 1), 1u);
 }
 
 TEST(Win32Files, ReadErrorsNameTheFullPath) {
     TempDir dir;
     const fs::path old = fs::current_path();
     fs::current_path(dir.path());
-    const std::string missing = errorOf([] { pf::FileBytes::read("missing.ai"); });
-    const std::string folder = errorOf([&] { pf::FileBytes::read(dir.path()); });
+    const std::string missing[] = {errorOf([] { pf::FileBytes::read("missing.ai"); }),
+                                   errorOf([] { pf::InputFile::open("missing.ai"); })};
+    const std::string folder[] = {errorOf([&] { pf::FileBytes::read(dir.path()); }),
+                                  errorOf([&] { pf::InputFile::open(dir.path()); })};
     fs::current_path(old);
-    EXPECT_NE(missing.find(utf8(dir.path() / "missing.ai")), std::string::npos) << missing;
-    EXPECT_NE(missing.find(systemText(ERROR_FILE_NOT_FOUND)), std::string::npos) << missing;
-    EXPECT_NE(folder.find(utf8(dir.path())), std::string::npos) << folder;
+    for (const auto& m : missing) {
+        EXPECT_NE(m.find(utf8(dir.path() / "missing.ai")), std::string::npos) << m;
+        EXPECT_NE(m.find(systemText(ERROR_FILE_NOT_FOUND)), std::string::npos) << m;
+    }
+    for (const auto& m : folder) EXPECT_NE(m.find(utf8(dir.path())), std::string::npos) << m;
 }
 
 TEST(Win32Files, TextFileMessagesBySystemCode) {
