@@ -129,38 +129,33 @@ if [ -n "$dump_exe" ] && [ -f "$linux/libmorvane_platform.a" ]; then
   fi
 fi
 
-# morvane-cli over the corpus, run inside it with bare names so the name columns agree.
-if [ ! -d "$corpus" ]; then
-  echo "windows: SKIP the corpus comparison: no corpus at $corpus"
-  finish
-fi
-corpus=$(cd "$corpus" && pwd)
-mapfile -t files < <(cd "$corpus" && find . -maxdepth 1 -type f ! -name 'README*' ! -name '*.tsv' \
-  -printf '%f\n' | LC_ALL=C sort)
-# A missing file in the middle: skipped with status 1 on both.
-batch=("${files[@]:0:1}" "no-such-file.eps" "${files[@]:1}")
-for run in "${runs[@]}"; do
-  set -- $run
-  loc=$1 acp=$2
-  enc=CP$acp
-  list=$cmp_dir/list-$acp.ini
-  if [ "$acp" = 932 ]; then
-    printf '変換前,変換後\nAdobe Illustrator(R) 8.0,イラストレーター 8\n13.0.1,CS3 "13"\nAdobe Illustrator CS4,CS4\n'
-  else
-    printf 'raw,name\nAdobe Illustrator(R) 8.0,Illustrator 8 é\n13.0.1,CS3 "13"\nAdobe Illustrator CS4,CS4\n'
-  fi | sed 's/$/\r/' | iconv -f UTF-8 -t "$enc" > "$list"
+# Tricky files made here: Japanese and accented names, Shift_JIS and UTF-8 text, broken
+# double-byte pairs next to markers, bytes only Windows defines, zero bytes, mixed breaks.
+gen=$cmp_dir/generated
+mkdir -p "$gen"
+printf '%%!PS-Adobe-3.0\r\n%%%%Creator: Adobe Illustrator(R) 10 \x82\xa0\x81\x60\r\n%%%%AI8_CreatorVersion: 10.0\n<xmp:CreatorTool>\x83e\x83X\x83g</xmp:CreatorTool>\n' > "$gen/日本語 ファイル.ai"
+printf '\x82%%!PS-Adobe-3.0\r\x82%%%%Creator:\x82\x82\xa0\x80\x81\x8d\xfd\xfe\xff\r\n%%%%AI8_CreatorVersion:\x00x\x00\r%%%%DocumentFiles:\x82\n\r%%%%+ a\r\n%%%%+ b' > "$gen/broken.eps"
+printf '%%!PS-Adobe-3.0\n%%%%Creator: \xe3\x81\x82 Illustrator \xc3\xa9\n%%%%DocumentFiles: a.tif\n%%%%+ b.tif\n%%%%+ c.tif\nx\n<xmp:CreatorTool>no end \xe2\x80\x94' > "$gen/Café déjà vu.eps"
+printf '%%%%DocumentFiles:\r\n%%%%+ skipped\r\n%%%%+ counted\n\r%%%%+ after LF CR\n%%!PS-Adobe-3.0 %%%%Creator:\r\nnext line\r\n' > "$gen/lines.eps"
+: > "$gen/empty.ai"
+
+# Runs morvane-cli of both builds in a folder, with bare names so the name columns agree.
+compare_in() {
+  local dir=$1 label=$2 acp=$3 loc=$4 list=$5
+  shift 5
+  local batch=("$@") view listArg tag opts lrc wrc what
   for view in simple detail; do
     for listArg in default "$list"; do
-      tag=$acp-$view-$(basename "$listArg" .ini)
+      tag=$label-$acp-$view-$(basename "$listArg" .ini)
       opts=(--view "$view")
       [ "$listArg" != default ] && opts+=(--list "$listArg")
-      (cd "$corpus" && "$linux/bin/morvane-cli" --codepage "$acp" "${opts[@]}" "${batch[@]}" \
+      (cd "$dir" && "$linux/bin/morvane-cli" --codepage "$acp" "${opts[@]}" "${batch[@]}" \
         > "$cmp_dir/$tag.linux" 2> "$cmp_dir/$tag.linux.err")
       lrc=$?
-      (cd "$corpus" && LC_ALL=$loc wine "$out/bin/morvane-cli.exe" "${opts[@]}" "${batch[@]}" \
+      (cd "$dir" && LC_ALL=$loc wine "$out/bin/morvane-cli.exe" "${opts[@]}" "${batch[@]}" \
         > "$cmp_dir/$tag.windows" 2> "$cmp_dir/$tag.windows.err")
       wrc=$?
-      what="morvane-cli.exe = Linux --codepage $acp, --view $view, list $(basename "$listArg"), ${#files[@]} files + 1 missing"
+      what="morvane-cli.exe under $loc = Linux --codepage $acp: $label, --view $view, list $(basename "$listArg")"
       if [ "$lrc" = 1 ] && [ "$wrc" = 1 ] && [ -s "$cmp_dir/$tag.linux" ] &&
          cmp -s "$cmp_dir/$tag.linux" "$cmp_dir/$tag.windows"; then
         pass "$what"
@@ -170,15 +165,43 @@ for run in "${runs[@]}"; do
       fi
     done
   done
+}
+
+files=()
+if [ -d "$corpus" ]; then
+  corpus=$(cd "$corpus" && pwd)
+  mapfile -t files < <(cd "$corpus" && find . -maxdepth 1 -type f ! -name 'README*' \
+    ! -name '*.tsv' -printf '%f\n' | LC_ALL=C sort)
+else
+  echo "windows: SKIP the corpus comparison: no corpus at $corpus"
+fi
+mapfile -t made < <(cd "$gen" && find . -maxdepth 1 -type f -printf '%f\n' | LC_ALL=C sort)
+
+for run in "${runs[@]}"; do
+  set -- $run
+  loc=$1 acp=$2
+  list=$cmp_dir/list-$acp.ini
+  if [ "$acp" = 932 ]; then
+    printf '変換前,変換後\nAdobe Illustrator(R) 8.0,イラストレーター 8\n13.0.1,CS3 "13"\nAdobe Illustrator CS4,CS4\n'
+  else
+    printf 'raw,name\nAdobe Illustrator(R) 8.0,Illustrator 8 é\n13.0.1,CS3 "13"\nAdobe Illustrator CS4,CS4\n'
+  fi | sed 's/$/\r/' | iconv -f UTF-8 -t "CP$acp" > "$list"
+  # A missing file in each batch: skipped with status 1 by both.
+  compare_in "$gen" "${#made[@]} generated files" "$acp" "$loc" "$list" \
+    "${made[@]:0:1}" "no-such-file.eps" "${made[@]:1}"
+  [ ${#files[@]} -eq 0 ] && continue
+  compare_in "$corpus" "${#files[@]} corpus files" "$acp" "$loc" "$list" \
+    "${files[@]:0:1}" "no-such-file.eps" "${files[@]:1}"
   # --output writes the same bytes through the atomic text-file layer.
   (cd "$corpus" && LC_ALL=$loc wine "$out/bin/morvane-cli.exe" --view detail --output \
     "$cmp_dir/$acp-output.windows" "${files[@]}" 2> /dev/null)
   (cd "$corpus" && "$linux/bin/morvane-cli" --codepage "$acp" --view detail --output \
     "$cmp_dir/$acp-output.linux" "${files[@]}" 2> /dev/null)
-  if cmp -s "$cmp_dir/$acp-output.linux" "$cmp_dir/$acp-output.windows"; then
-    pass "morvane-cli.exe --output = Linux under $loc (ACP $acp)"
+  if [ -s "$cmp_dir/$acp-output.linux" ] &&
+     cmp -s "$cmp_dir/$acp-output.linux" "$cmp_dir/$acp-output.windows"; then
+    pass "morvane-cli.exe --output under $loc = Linux --codepage $acp"
   else
-    fail "morvane-cli.exe --output differs from Linux under $loc (ACP $acp)"
+    fail "morvane-cli.exe --output under $loc differs from Linux --codepage $acp"
   fi
 done
 finish

@@ -1,6 +1,7 @@
 // Paths, whole-file reading and the text-file layer on Win32.
 #include <cwchar>
 #include <memory>
+#include <new>
 
 #include "platform/win32/win32.hpp"
 
