@@ -55,7 +55,8 @@ std::shared_ptr<const CodePageTable> build(int number) {
             if (!t->lead[l]) continue;
             for (int tr = 0; tr < 256; ++tr) {
                 const char pair[2] = {static_cast<char>(l), static_cast<char>(tr)};
-                t->pairs[static_cast<std::size_t>(l * 256 + tr)] = toUnit(cp, t->substitute, pair, 2);
+                t->pairs[static_cast<std::size_t>(l * 256 + tr)] =
+                    toUnit(cp, t->substitute, pair, 2);
             }
         }
     }
@@ -67,15 +68,16 @@ std::shared_ptr<const CodePageTable> build(int number) {
     for (unsigned u = 0; u < 0x10000; ++u) {
         const wchar_t w = static_cast<wchar_t>(u);
         unsigned char out[4];
-        const int n = WideCharToMultiByte(cp, 0, &w, 1, reinterpret_cast<char*>(out), 4,
-                                          nullptr, nullptr);
+        const int n =
+            WideCharToMultiByte(cp, 0, &w, 1, reinterpret_cast<char*>(out), 4, nullptr, nullptr);
         t->fromUnicode[u] = n == 1   ? out[0]
                             : n == 2 ? static_cast<std::uint16_t>(out[0] << 8 | out[1])
                                      : fallback;
-        // Best fit may give bytes that read as no character (0xA0 in 932): they would not read back.
+        // Never write bytes that read back as no character.
         const std::uint16_t code = t->fromUnicode[u];
-        const bool readsBack = code > 0xFF ? t->lead[code >> 8] && t->pairs[code] != CodePageTable::kNone
-                                           : !t->lead[code] && t->single[code] != CodePageTable::kNone;
+        const bool readsBack = code > 0xFF
+                                   ? t->lead[code >> 8] && t->pairs[code] != CodePageTable::kNone
+                                   : !t->lead[code] && t->single[code] != CodePageTable::kNone;
         if (!readsBack) t->fromUnicode[u] = fallback;
     }
     return t;

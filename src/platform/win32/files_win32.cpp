@@ -16,8 +16,7 @@ std::string systemMessage(DWORD code) {
         nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
     std::wstring s = n && text ? std::wstring(text, n) : std::wstring();
     if (text) LocalFree(text);
-    while (!s.empty() && (s.back() == L'\r' || s.back() == L'\n' || s.back() == L' '))
-        s.pop_back();
+    while (!s.empty() && (s.back() == L'\r' || s.back() == L'\n' || s.back() == L' ')) s.pop_back();
     if (s.empty()) {  // the system knows no text for it: give the code
         wchar_t buf[32];
         std::swprintf(buf, 32, L"0x%08lX", static_cast<unsigned long>(code));
@@ -56,7 +55,9 @@ Path executablePath() {
     std::wstring buf(MAX_PATH, L'\0');
     for (;;) {
         const DWORD n = GetModuleFileNameW(nullptr, buf.data(), static_cast<DWORD>(buf.size()));
-        if (n == 0) throw Error("実行ファイルのパスを取得できません。" + win32::systemMessage(GetLastError()));
+        if (n == 0)
+            throw Error("実行ファイルのパスを取得できません。" +
+                        win32::systemMessage(GetLastError()));
         if (n < buf.size()) {
             buf.resize(n);
             return Path(buf);
@@ -69,8 +70,7 @@ Path executableDir() { return executablePath().parent_path(); }
 
 // ---- whole files ----
 
-FileBytes::FileBytes(FileBytes&& o) noexcept
-    : data_(o.data_), size_(o.size_), handle_(o.handle_) {
+FileBytes::FileBytes(FileBytes&& o) noexcept : data_(o.data_), size_(o.size_), handle_(o.handle_) {
     o.data_ = nullptr;
     o.size_ = 0;
     o.handle_ = nullptr;
@@ -142,7 +142,8 @@ FileBytes FileBytes::read(const Path& path) {
     Handle h = openForReading(path, code);
     if (!h.valid()) throw Error(fileError("開けません", path, code));
     LARGE_INTEGER size{};
-    if (!GetFileSizeEx(h.get(), &size)) throw Error(fileError("読み込めません", path, GetLastError()));
+    if (!GetFileSizeEx(h.get(), &size))
+        throw Error(fileError("読み込めません", path, GetLastError()));
     FileBytes out;
     const auto n = static_cast<std::uint64_t>(size.QuadPart);
     if (n == 0) return out;
@@ -211,12 +212,17 @@ std::size_t InputFile::readAt(std::uint64_t offset, char* buffer, std::size_t le
 
 std::string textFileMessage(long code, const Path& path) {
     switch (code) {
-    case ERROR_FILE_NOT_FOUND: return "指定されたファイルが見つかりません";
-    case ERROR_PATH_NOT_FOUND:
-    case ERROR_FILENAME_EXCED_RANGE: return "不正なファイル名 - " + toUtf8(pathText(path));
-    case ERROR_TOO_MANY_OPEN_FILES: return "開かれたファイルが多すぎます。";
-    case ERROR_ACCESS_DENIED: return "ファイルへのアクセスが拒否されました";
-    default: return "I/O エラー " + std::to_string(code);
+        case ERROR_FILE_NOT_FOUND:
+            return "指定されたファイルが見つかりません";
+        case ERROR_PATH_NOT_FOUND:
+        case ERROR_FILENAME_EXCED_RANGE:
+            return "不正なファイル名 - " + toUtf8(pathText(path));
+        case ERROR_TOO_MANY_OPEN_FILES:
+            return "開かれたファイルが多すぎます。";
+        case ERROR_ACCESS_DENIED:
+            return "ファイルへのアクセスが拒否されました";
+        default:
+            return "I/O エラー " + std::to_string(code);
     }
 }
 
@@ -279,8 +285,8 @@ void writeFileAtomic(const Path& path, std::string_view bytes) {
     }
     if (code == ERROR_SUCCESS && !FlushFileBuffers(h.get())) code = GetLastError();
     h.reset();
-    if (code == ERROR_SUCCESS &&
-        !MoveFileExW(tmp.c_str(), longName.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    if (code == ERROR_SUCCESS && !MoveFileExW(tmp.c_str(), longName.c_str(),
+                                              MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         code = GetLastError();
     if (code != ERROR_SUCCESS) {
         DeleteFileW(tmp.c_str());

@@ -11,7 +11,8 @@ namespace morvane::platform::sendto {
 
 namespace {
 
-constexpr wchar_t kShellFolders[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+constexpr wchar_t kShellFolders[] =
+    L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
 
 class Key {
 public:
@@ -77,8 +78,9 @@ void write() {
     const std::u16string dir = folder();
     if (dir.empty()) return;
     ComPtr<IUnknown> object;
-    HRESULT hr = CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER,
-                                  IID_IUnknown, object.out());
+    HRESULT hr =
+        CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER,
+                         IID_IUnknown, object.out());
     if (FAILED(hr)) comError(hr);
     ComPtr<IShellLinkW> link;
     ComPtr<IPersistFile> file;
@@ -87,7 +89,8 @@ void write() {
 
     const std::wstring exe = executablePath().native();
     const auto cut = exe.find_last_of(L"\\:");
-    const std::wstring workDir = cut == std::wstring::npos ? std::wstring() : exe.substr(0, cut + 1);
+    const std::wstring workDir =
+        cut == std::wstring::npos ? std::wstring() : exe.substr(0, cut + 1);
     // Failures of the link's own methods pass silently; the next start shows the outcome.
     link->SetPath(exe.c_str());
     link->SetWorkingDirectory(workDir.c_str());

@@ -26,16 +26,17 @@ TEST(Win32CodePage, Cp932IsWindowsTableNotPlainShiftJis) {
     ASSERT_TRUE(cp->doubleByte);
     EXPECT_EQ(cp->substitute, u'\u30FB');
     auto pair = [&](int l, int t) { return cp->pairs[static_cast<std::size_t>(l * 256 + t)]; };
-    struct Point { int lead, trail; char16_t unit; };
+    struct Point {
+        int lead, trail;
+        char16_t unit;
+    };
     const Point points[] = {
         {0x81, 0x60, u'\uFF5E'},  // wave dash as Windows maps it
-        {0x81, 0x61, u'\u2225'},
-        {0x81, 0x7C, u'\uFF0D'},
-        {0x82, 0xA0, u'\u3042'},
-        {0x87, 0x40, u'\u2460'},  // NEC row 13
-        {0xED, 0x40, u'\u7E8A'},  // NEC-selected IBM extension
-        {0xFA, 0x40, u'\u2170'},  // IBM extension
-        {0xF0, 0x40, u'\uE000'},  // user-defined area
+        {0x81, 0x61, u'\u2225'}, {0x81, 0x7C, u'\uFF0D'},
+        {0x82, 0xA0, u'\u3042'}, {0x87, 0x40, u'\u2460'},  // NEC row 13
+        {0xED, 0x40, u'\u7E8A'},                           // NEC-selected IBM extension
+        {0xFA, 0x40, u'\u2170'},                           // IBM extension
+        {0xF0, 0x40, u'\uE000'},                           // user-defined area
         {0x81, 0x45, u'\u30FB'},  // the substitute's own encoding is a real character
     };
     for (const auto& p : points)
@@ -52,12 +53,20 @@ TEST(Win32CodePage, Cp932IsWindowsTableNotPlainShiftJis) {
 // The shared decoding loop over these tables: the rule for broken pairs is ours, not the
 // system's (which swallows the byte after a lead byte).
 TEST(Win32CodePage, DecodingFollowsTheSubstituteRule) {
-    struct Case { int cp; std::string bytes; std::u16string text; };
+    struct Case {
+        int cp;
+        std::string bytes;
+        std::u16string text;
+    };
     const Case cases[] = {
         {932, "\x82\xA0\x81\x60", u"\u3042\uFF5E"},
         {932, "\x82%", u"\u30FB%"},
         {932, "a\x82", u"a\u30FB"},
-        {932, "\x81\x7F" "A", u"\u30FB\u007F" "A"},
+        {932,
+         "\x81\x7F"
+         "A",
+         u"\u30FB\u007F"
+         "A"},
         {932, "\xA0\xB1", u"\uF8F0\uFF71"},
         {1252, "\x80\x81\xE9", u"\u20AC\u0081\u00E9"},
         {1252, std::string("a\0b", 3), std::u16string(u"a\0b", 3)},

@@ -72,8 +72,8 @@ TEST(Win32Files, FileOpenForWritingElsewhereCannotBeRead) {
     }
     OtherHandle writer(p, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
     ASSERT_TRUE(writer.ok());
-    for (const std::string& message : {errorOf([&] { pf::FileBytes::read(p); }),
-                                       errorOf([&] { pf::InputFile::open(p); })}) {
+    for (const std::string& message :
+         {errorOf([&] { pf::FileBytes::read(p); }), errorOf([&] { pf::InputFile::open(p); })}) {
         EXPECT_NE(message.find("\"" + utf8(p) + "\""), std::string::npos) << message;
         EXPECT_NE(message.find(systemText(ERROR_SHARING_VIOLATION)), std::string::npos) << message;
     }
@@ -113,7 +113,10 @@ TEST(Win32Files, ReadErrorsNameTheFullPath) {
 
 TEST(Win32Files, TextFileMessagesBySystemCode) {
     const fs::path p = "C:\\data\\mrv.ini";
-    const struct { long code; const char* message; } cases[] = {
+    const struct {
+        long code;
+        const char* message;
+    } cases[] = {
         {2, "指定されたファイルが見つかりません"},
         {3, "不正なファイル名 - C:\\data\\mrv.ini"},
         {4, "開かれたファイルが多すぎます。"},
@@ -180,9 +183,12 @@ TEST(Win32Files, RegularFileExistsOnlyForFiles) {
 }
 
 TEST(Win32Paths, FileNameIsAfterTheLastBackslashOrColon) {
-    const struct { std::u16string path, name; } cases[] = {
-        {u"C:\\work\\a.ai", u"a.ai"}, {u"C:a.ai", u"a.ai"},       {u"a.ai", u"a.ai"},
-        {u"C:\\work\\", u""},         {u"dir/a.ai", u"dir/a.ai"}, {u"\\\\srv\\s\\図.eps", u"図.eps"},
+    const struct {
+        std::u16string path, name;
+    } cases[] = {
+        {u"C:\\work\\a.ai", u"a.ai"}, {u"C:a.ai", u"a.ai"},
+        {u"a.ai", u"a.ai"},           {u"C:\\work\\", u""},
+        {u"dir/a.ai", u"dir/a.ai"},   {u"\\\\srv\\s\\図.eps", u"図.eps"},
     };
     for (const auto& c : cases) EXPECT_EQ(pf::fileNameOf(c.path), c.name) << toUtf8(c.path);
 }

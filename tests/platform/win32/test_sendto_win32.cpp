@@ -20,7 +20,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr wchar_t kShellFolders[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+constexpr wchar_t kShellFolders[] =
+    L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
 
 struct Link {
     std::wstring path, workingDirectory;
@@ -56,14 +57,16 @@ protected:
                                   nullptr, &key_, &disposition),
                   ERROR_SUCCESS);
         DWORD size = 0;
-        if (RegQueryValueExW(key_, L"SendTo", nullptr, &oldType_, nullptr, &size) == ERROR_SUCCESS) {
+        if (RegQueryValueExW(key_, L"SendTo", nullptr, &oldType_, nullptr, &size) ==
+            ERROR_SUCCESS) {
             old_.emplace(size, 0);
             RegQueryValueExW(key_, L"SendTo", nullptr, &oldType_, old_->data(), &size);
         }
     }
     void TearDown() override {
         if (old_)
-            RegSetValueExW(key_, L"SendTo", 0, oldType_, old_->data(), static_cast<DWORD>(old_->size()));
+            RegSetValueExW(key_, L"SendTo", 0, oldType_, old_->data(),
+                           static_cast<DWORD>(old_->size()));
         else
             RegDeleteValueW(key_, L"SendTo");
         RegCloseKey(key_);
@@ -128,9 +131,10 @@ TEST_F(SendToTest, FolderIsTheValueAsStored) {
 TEST_F(SendToTest, ValueOfAnotherTypeIsAReadError) {
     const DWORD number = 7;
     const BYTE binary[] = {'C', 0, ':', 0, 0, 0};
-    for (auto [type, data, size] : {std::tuple<DWORD, const void*, std::size_t>{REG_DWORD, &number, sizeof number},
-                                    {REG_BINARY, binary, sizeof binary},
-                                    {REG_MULTI_SZ, L"C:\\a\0", 6 * sizeof(wchar_t)}}) {
+    for (auto [type, data, size] :
+         {std::tuple<DWORD, const void*, std::size_t>{REG_DWORD, &number, sizeof number},
+          {REG_BINARY, binary, sizeof binary},
+          {REG_MULTI_SZ, L"C:\\a\0", 6 * sizeof(wchar_t)}}) {
         setValue(type, data, size);
         for (auto op : {+[] { pf::sendto::folder(); }, +[] { pf::sendto::exists(); },
                         +[] { pf::sendto::write(); }}) {

@@ -26,9 +26,10 @@ TEST(Win32Version, ManifestAndIconAreEmbedded) {
     ASSERT_NE(res, nullptr);
     const auto* data = static_cast<const char*>(LockResource(LoadResource(nullptr, res)));
     const std::string manifest(data, SizeofResource(nullptr, res));
-    for (const char* piece : {"<dpiAware xmlns=\"http://schemas.microsoft.com/SMI/2005/WindowsSettings\">True/PM</dpiAware>",
-                              "name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\"",
-                              "level=\"asInvoker\""})
+    for (const char* piece :
+         {"<dpiAware "
+          "xmlns=\"http://schemas.microsoft.com/SMI/2005/WindowsSettings\">True/PM</dpiAware>",
+          "name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\"", "level=\"asInvoker\""})
         EXPECT_NE(manifest.find(piece), std::string::npos) << piece;
     EXPECT_NE(FindResourceW(nullptr, L"MAINICON", RT_GROUP_ICON), nullptr);
 }
