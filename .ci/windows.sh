@@ -116,13 +116,12 @@ mkdir -p "$cmp_dir"
 
 # The code page tables themselves, every supported code page.
 if [ -n "$dump_exe" ] && [ -f "$linux/libmorvane_platform.a" ]; then
-  pages="932 936 949 950 1250 1251 1252 1253 1254 1255 1256 1257 1258"
   if ${CXX:-g++} -std=c++20 -O1 -I"$root/src" "$root/tests/platform/win32/codepage_dump.cpp" \
       "$linux/libmorvane_platform.a" -o "$cmp_dir/codepage_dump" &&
-     "$cmp_dir/codepage_dump" $pages > "$cmp_dir/tables.linux" &&
-     wine "$dump_exe" $pages | tr -d '\r' > "$cmp_dir/tables.windows" &&
+     "$cmp_dir/codepage_dump" > "$cmp_dir/tables.linux" &&
+     wine "$dump_exe" | tr -d '\r' > "$cmp_dir/tables.windows" &&
      cmp -s "$cmp_dir/tables.linux" "$cmp_dir/tables.windows"; then
-    pass "code page tables identical to Linux ($pages)"
+    pass "code page tables identical to Linux ($(head -1 "$cmp_dir/tables.linux"))"
   else
     fail "code page tables differ from Linux (diff $cmp_dir/tables.linux $cmp_dir/tables.windows)"
     diff "$cmp_dir/tables.linux" "$cmp_dir/tables.windows" | head -20

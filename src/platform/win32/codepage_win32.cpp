@@ -10,7 +10,7 @@ int ansiCodePage() { return static_cast<int>(GetACP()); }
 
 std::vector<int> supportedCodePages() {
     std::vector<int> out;
-    for (int n : {932, 936, 949, 950, 1250, 1251, 1252, 1253, 1254, 1255, 1256, 1257, 1258})
+    for (int n : {874, 932, 936, 949, 950, 1250, 1251, 1252, 1253, 1254, 1255, 1256, 1257, 1258})
         if (IsValidCodePage(static_cast<UINT>(n))) out.push_back(n);
     return out;
 }

@@ -1,13 +1,22 @@
 // Prints a code page's tables as text, so the Windows and Linux builds can be compared.
-// Built by .ci/windows.sh for both; usage: codepage_dump N...
+// Built by .ci/windows.sh for both; usage: codepage_dump [N...] (default: every supported one)
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "platform/platform.hpp"
 
 int main(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        const auto cp = morvane::platform::codePage(std::atoi(argv[i]));
+    std::vector<int> pages;
+    for (int i = 1; i < argc; ++i) pages.push_back(std::atoi(argv[i]));
+    if (pages.empty()) {
+        pages = morvane::platform::supportedCodePages();
+        std::printf("supported");
+        for (int n : pages) std::printf(" %d", n);
+        std::printf("\n");
+    }
+    for (int n : pages) {
+        const auto cp = morvane::platform::codePage(n);
         std::printf("cp %d double %d substitute %04X\n", cp->number, cp->doubleByte ? 1 : 0,
                     static_cast<unsigned>(cp->substitute));
         for (int b = 0; b < 256; ++b)
