@@ -38,10 +38,11 @@ finish() {
 
 # ---- build ----
 echo "windows: cross-building into $out"
+mkdir -p "$out"
 if ! cmake -S "$root" -B "$out" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
     -DCMAKE_BUILD_TYPE=Release -DMORVANE_GUI=OFF -DMORVANE_CORPUS_DIR="$corpus" \
-    > "$out.configure.log" 2>&1; then
-  cat "$out.configure.log"
+    > "$out/configure.log" 2>&1; then
+  cat "$out/configure.log"
   fail "configure (see above)"
   finish
 fi
