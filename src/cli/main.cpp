@@ -127,8 +127,8 @@ int run(const std::vector<Arg>& args) {
     if (std::find(supported.begin(), supported.end(), number) == supported.end()) {
         std::string names;
         for (int n : supported) names += (names.empty() ? "" : " ") + std::to_string(n);
-        usageError("code page " + std::to_string(number) + " is not supported (supported: " +
-                   names + ")");
+        usageError("code page " + std::to_string(number) +
+                   " is not supported (supported: " + names + ")");
     }
     try {
         cp = pf::codePage(number);

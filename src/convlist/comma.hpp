@@ -9,7 +9,8 @@ namespace morvane {
 
 // Quotes a field holding a comma, a double quote or any of U+0001..U+0020.
 std::u16string CommaText(const std::vector<std::u16string>& fields);
-// Splits on commas only (StrictDelimiter); a double quote opens a field only as its first character.
+// Splits on commas only (StrictDelimiter); a double quote opens a field only as its first
+// character.
 std::vector<std::u16string> DelimitedText(std::u16string_view line);
 
 }  // namespace morvane

@@ -118,13 +118,11 @@ private:
         const std::size_t n = b_.size();
         std::size_t i = 0;
 #if defined(__SSE2__)
-        const __m128i pct = _mm_set1_epi8('%'), bang = _mm_set1_epi8('!'),
-                      lt = _mm_set1_epi8('<'), x = _mm_set1_epi8('x'),
-                      slash = _mm_set1_epi8('/');
+        const __m128i pct = _mm_set1_epi8('%'), bang = _mm_set1_epi8('!'), lt = _mm_set1_epi8('<'),
+                      x = _mm_set1_epi8('x'), slash = _mm_set1_epi8('/');
         while (i + 16 <= limit && i + 17 <= n) {
             const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b_.data() + i));
-            const __m128i v1 =
-                _mm_loadu_si128(reinterpret_cast<const __m128i*>(b_.data() + i + 1));
+            const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b_.data() + i + 1));
             const __m128i afterPct =
                 _mm_or_si128(_mm_cmpeq_epi8(v1, pct), _mm_cmpeq_epi8(v1, bang));
             const __m128i afterLt = _mm_or_si128(_mm_cmpeq_epi8(v1, x), _mm_cmpeq_epi8(v1, slash));
@@ -247,7 +245,7 @@ public:
         if (b < 0x80 || !cp_.lead[b] || v.size() < 2) return i + 1;
         const u8 t = v[1] == 0 ? u8{','} : static_cast<u8>(v[1]);
         return cp_.pairs[static_cast<std::size_t>(b) * 256 + t] != CodePageTable::kNone ? i + 2
-                                                                                         : i + 1;
+                                                                                        : i + 1;
     }
 
     // The next CR or LF at or after i, or the end of the file.
@@ -385,8 +383,8 @@ void ViewsSink::results(const InspectionResult& r) {
     detail_.setRowCount(detail_.rowCount() + 1);
 }
 
-void IllustratorSearch(const platform::Path& sFileName, std::int32_t iSumCount,
-                       std::int32_t iCount, InspectionContext& ctx) {
+void IllustratorSearch(const platform::Path& sFileName, std::int32_t iSumCount, std::int32_t iCount,
+                       InspectionContext& ctx) {
     auto step = [&] {
         if (ctx.progress) {
             ctx.progress->step();

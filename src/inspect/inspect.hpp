@@ -94,7 +94,8 @@ struct InspectionContext {
 };
 
 // " [ k / n ] name"
-std::u16string statusText(std::int32_t iCount, std::int32_t iSumCount, std::u16string_view fileName);
+std::u16string statusText(std::int32_t iCount, std::int32_t iSumCount,
+                          std::u16string_view fileName);
 
 // Inspects one file and adds its row. Errors (Error) pass out after the name was written.
 void IllustratorSearch(const platform::Path& sFileName, std::int32_t iSumCount, std::int32_t iCount,

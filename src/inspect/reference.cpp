@@ -39,7 +39,8 @@ public:
     }
     std::u16string selText() const {
         const auto a = std::min(start_, end_), b = std::max(start_, end_);
-        return std::u16string(t_.substr(static_cast<std::size_t>(a), static_cast<std::size_t>(b - a)));
+        return std::u16string(
+            t_.substr(static_cast<std::size_t>(a), static_cast<std::size_t>(b - a)));
     }
 
 private:

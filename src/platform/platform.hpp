@@ -30,7 +30,7 @@ struct CodePageTable {
 
     int number = 0;
     bool doubleByte = false;
-    char16_t substitute = u'?';  // stands for a byte sequence that is not valid
+    char16_t substitute = u'?';          // stands for a byte sequence that is not valid
     std::array<char16_t, 256> single{};  // kNone for lead bytes and invalid bytes
     std::array<bool, 256> lead{};
     // pairs[lead * 256 + trail]; kNone where the pair is not a character. Empty for

@@ -41,10 +41,13 @@ const std::string kSimpleHeading1252 = "?????,???????,???????\r\n";
 
 TEST(Cli, InspectsABatchAndConvertsTheSimpleView) {
     TempDir dir;
-    writeAll(dir.path() / "a.eps", "%!PS-Adobe-3.0\r\n%%Creator: Adobe Illustrator(R) 16.0\r\n"
-                                   "%%AI8_CreatorVersion: 16.0.3\r\n%%DocumentFiles:x\r\n%%+y\r\n");
-    writeAll(dir.path() / "b c.ai", "<xmp:CreatorTool>Adobe Illustrator CS6 (Windows)</xmp:CreatorTool>");
-    writeAll(dir.path() / "mrv.ini", "raw,name\r\n16.0.3,CS6\r\nAdobe Illustrator(R) 16.0,CS6 (file)\r\n");
+    writeAll(dir.path() / "a.eps",
+             "%!PS-Adobe-3.0\r\n%%Creator: Adobe Illustrator(R) 16.0\r\n"
+             "%%AI8_CreatorVersion: 16.0.3\r\n%%DocumentFiles:x\r\n%%+y\r\n");
+    writeAll(dir.path() / "b c.ai",
+             "<xmp:CreatorTool>Adobe Illustrator CS6 (Windows)</xmp:CreatorTool>");
+    writeAll(dir.path() / "mrv.ini",
+             "raw,name\r\n16.0.3,CS6\r\nAdobe Illustrator(R) 16.0,CS6 (file)\r\n");
     const std::string a = quote((dir.path() / "a.eps").string());
     const std::string b = quote((dir.path() / "b c.ai").string());
     const std::string list = " --list " + quote((dir.path() / "mrv.ini").string());
@@ -52,8 +55,9 @@ TEST(Cli, InspectsABatchAndConvertsTheSimpleView) {
     CliRun r = run("--codepage 1252" + list + " " + a + " " + b);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.out, kSimpleHeading1252 + "a.eps,CS6,\"CS6 (file)\"\r\n"
-                     "\"b c.ai\",\"Adobe Illustrator CS6 (Windows)\",\r\n,,\r\n");
+    EXPECT_EQ(r.out, kSimpleHeading1252 +
+                         "a.eps,CS6,\"CS6 (file)\"\r\n"
+                         "\"b c.ai\",\"Adobe Illustrator CS6 (Windows)\",\r\n,,\r\n");
 
     r = run("--codepage 1252 --view detail" + list + " " + a + " " + b);
     EXPECT_EQ(r.out.substr(r.out.find("\r\n") + 2),
@@ -65,8 +69,9 @@ TEST(Cli, InspectsABatchAndConvertsTheSimpleView) {
     writeAll(out, std::string(5000, 'z'));
     r = run("--codepage 1252 --output " + quote(out.string()) + list + " " + a + " " + b);
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(readAll(out), kSimpleHeading1252 + "a.eps,CS6,\"CS6 (file)\"\r\n"
-                                                 "\"b c.ai\",\"Adobe Illustrator CS6 (Windows)\",\r\n,,\r\n");
+    EXPECT_EQ(readAll(out), kSimpleHeading1252 +
+                                "a.eps,CS6,\"CS6 (file)\"\r\n"
+                                "\"b c.ai\",\"Adobe Illustrator CS6 (Windows)\",\r\n,,\r\n");
 }
 
 TEST(Cli, SkipsWhatCannotBeInspectedAndGoesOn) {
@@ -76,7 +81,7 @@ TEST(Cli, SkipsWhatCannotBeInspectedAndGoesOn) {
     const std::string missing = quote((dir.path() / "missing.ai").string());
     const std::string folder = quote(dir.path().string());
     const CliRun r = run("--codepage 1252 --list /nonexistent/mrv.ini " + a + " " + missing + " " +
-                      folder + " " + a + " " + missing);
+                         folder + " " + a + " " + missing);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, kSimpleHeading1252 + "a.eps,,A\r\na.eps,,A\r\n,,\r\n");
     EXPECT_NE(r.err.find("変換リスト [mrv.ini] が見つかりません。"), std::string::npos);
@@ -121,7 +126,8 @@ TEST(Cli, CorpusInOneBatch) {
     MORVANE_REQUIRE_CORPUS();
     std::vector<fs::path> files;
     for (const auto& e : fs::directory_iterator(morvane::test::corpusDir()))
-        if (e.path().extension() == ".ai" || e.path().extension() == ".eps") files.push_back(e.path());
+        if (e.path().extension() == ".ai" || e.path().extension() == ".eps")
+            files.push_back(e.path());
     std::sort(files.begin(), files.end());
     std::string args = "--codepage 932 --view detail --list /nonexistent ";
     for (const auto& f : files) args += quote(f.string()) + " ";

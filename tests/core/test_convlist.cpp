@@ -3,8 +3,8 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
-#include <csignal>
 #include <unistd.h>
+#include <csignal>
 
 #include "convlist/comma.hpp"
 #include "convlist/convlist.hpp"
@@ -17,8 +17,14 @@ using namespace morvane;
 using Fields = std::vector<std::u16string>;
 
 namespace {
-const CodePageTable& cp932() { static auto t = platform::codePage(932); return *t; }
-const CodePageTable& cp1252() { static auto t = platform::codePage(1252); return *t; }
+const CodePageTable& cp932() {
+    static auto t = platform::codePage(932);
+    return *t;
+}
+const CodePageTable& cp1252() {
+    static auto t = platform::codePage(1252);
+    return *t;
+}
 
 Table listOf(const std::vector<Fields>& rows) {
     Table t(2, static_cast<int>(rows.size()));
@@ -68,7 +74,10 @@ TEST(DelimitedText, SplitsAsTheReaderDoes) {
 }
 
 TEST(DelimitedText, ReadsBackWhatCommaTextWrites) {
-    const Fields rows[] = {{u" a", u"b "}, {u"a,b", u"\"q\""}, {u"", u"x"}, {u"x", u""},
+    const Fields rows[] = {{u" a", u"b "},
+                           {u"a,b", u"\"q\""},
+                           {u"", u"x"},
+                           {u"x", u""},
                            {u"全角　スペース", u"tab\t"}};
     for (const auto& f : rows) EXPECT_EQ(DelimitedText(CommaText(f)), f);
 }
@@ -79,11 +88,18 @@ TEST(TextFile, FindsLinesByTheReadersRules) {
         {"a", {"a"}},
         {"a\r\nb\r\n", {"a", "b"}},
         {"a\nb", {"a", "b"}},
-        {"a\rb\r\nc", {"ab", "c"}},   // a lone CR is dropped
+        {"a\rb\r\nc", {"ab", "c"}},  // a lone CR is dropped
         {"a\r\n\r\nb", {"a", "", "b"}},
-        {"a\r\nb\x1A" "c\r\nd", {"a", "b"}},  // Ctrl-Z ends the file
-        {"\x1A" "a", {}},
-        {"\xEF\xBB\xBF" "a", {"\xEF\xBB\xBF" "a"}},  // no byte-order mark is recognised
+        {"a\r\nb\x1A"
+         "c\r\nd",
+         {"a", "b"}},  // Ctrl-Z ends the file
+        {"\x1A"
+         "a",
+         {}},
+        {"\xEF\xBB\xBF"
+         "a",
+         {"\xEF\xBB\xBF"
+          "a"}},  // no byte-order mark is recognised
     };
     for (const auto& [bytes, lines] : cases) EXPECT_EQ(splitTextLines(bytes), lines);
 }
@@ -135,7 +151,8 @@ TEST(TextFile, WriteFailingHalfWayKeepsTheOldFile) {
     EXPECT_EQ(message, "I/O エラー 223");
     EXPECT_EQ(test::readAll(file), "old,list\r\n");
     int leftovers = 0;
-    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path())) ++leftovers;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path()))
+        ++leftovers;
     EXPECT_EQ(leftovers, 1);  // no temporary file left behind
 }
 
@@ -171,8 +188,8 @@ TEST(ConversionList, LoadsEveryLineAsARow) {
     const std::pair<std::string, std::vector<Fields>> cases[] = {
         {"key,value\r\nCS6,Illustrator CS6\r\n16.0.0,CS6\r\n",
          {{u"key", u"value"}, {u"CS6", u"Illustrator CS6"}, {u"16.0.0", u"CS6"}}},
-        {"", {{u"", u""}, {u"", u""}}},                       // empty: two empty rows
-        {"h1,h2", {{u"h1", u"h2"}, {u"", u""}}},              // heading alone gets an entry row
+        {"", {{u"", u""}, {u"", u""}}},           // empty: two empty rows
+        {"h1,h2", {{u"h1", u"h2"}, {u"", u""}}},  // heading alone gets an entry row
         {"h\r\n\r\nonly\r\na,b,c\r\n", {{u"h", u""}, {u"", u""}, {u"only", u""}, {u"a", u"b"}}},
         {"h,h\r\n\" a\",\"x,\"\"y\"\"\"\r\n", {{u"h", u"h"}, {u" a", u"x,\"y\""}}},
         {"h,h\n\x83\x65\x83\x58\x83\x67,ok\n", {{u"h", u"h"}, {u"テスト", u"ok"}}},
@@ -193,8 +210,11 @@ TEST(ConversionList, LoadsEveryLineAsARow) {
 TEST(ConversionList, SavedListLoadsBackCellForCell) {
     test::TempDir dir;
     const auto file = dir.path() / "mrv.ini";
-    const Table list = listOf({{u"raw", u"name"}, {u" lead", u"a,b"}, {u"q\"q", u""},
-                               {u"", u"empty key"}, {u"テスト", u"ＣＳ６"}});
+    const Table list = listOf({{u"raw", u"name"},
+                               {u" lead", u"a,b"},
+                               {u"q\"q", u""},
+                               {u"", u"empty key"},
+                               {u"テスト", u"ＣＳ６"}});
     saveList(list, file, cp932());
     Table back(2, 2);
     loadList(back, file, cp932());
@@ -220,9 +240,9 @@ TEST(ConversionList, ConvertsVersionCellsByTheFirstMatchingEntry) {
     ListConvert(simple, list);
     EXPECT_EQ(simple.row(0), (Fields{u"ファイル名", u"作成バージョン", u"保存バージョン"}));
     EXPECT_EQ(simple.row(1), (Fields{u"16.0.0", u"CS6", u"CS6 (PS)"}));  // names never change
-    EXPECT_EQ(simple.row(2), (Fields{u"b.ai", u"cs6", u"16.0.0 "}));    // exact match only
+    EXPECT_EQ(simple.row(2), (Fields{u"b.ai", u"cs6", u"16.0.0 "}));     // exact match only
     EXPECT_EQ(simple.row(3), (Fields{u"c.ai", u"(none)", u"x"}));
-    EXPECT_EQ(simple.row(4), (Fields{u"", u"(none)", u"(none)"}));      // the trailing row too
+    EXPECT_EQ(simple.row(4), (Fields{u"", u"(none)", u"(none)"}));  // the trailing row too
     // Each cell once per run: a replacement that is another key changes at the next run.
     ListConvert(simple, list);
     EXPECT_EQ(simple.row(1), (Fields{u"16.0.0", u"chained", u"CS6 (PS)"}));
@@ -233,8 +253,9 @@ TEST(ConversionList, InsertAndDeleteMoveRowsAroundTheSelection) {
     int act = 0;  // nothing selected yet: row 1
     insertListRow(list, act);
     EXPECT_EQ(act, 1);
-    EXPECT_EQ(rowsOf(list), (std::vector<Fields>{{u"h", u"h"}, {u"", u""}, {u"a", u"1"},
-                                                 {u"b", u"2"}, {u"c", u"3"}}));
+    EXPECT_EQ(
+        rowsOf(list),
+        (std::vector<Fields>{{u"h", u"h"}, {u"", u""}, {u"a", u"1"}, {u"b", u"2"}, {u"c", u"3"}}));
     act = 4;
     insertListRow(list, act);  // before the selected last entry
     EXPECT_EQ(list.row(4), (Fields{u"", u""}));
@@ -248,7 +269,8 @@ TEST(ConversionList, InsertAndDeleteMoveRowsAroundTheSelection) {
     act = 2;
     deleteListRow(list, act);  // a middle entry: the one below moves up into the selection
     EXPECT_EQ(act, 2);
-    EXPECT_EQ(rowsOf(list), (std::vector<Fields>{{u"h", u"h"}, {u"", u""}, {u"b", u"2"}, {u"", u""}}));
+    EXPECT_EQ(rowsOf(list),
+              (std::vector<Fields>{{u"h", u"h"}, {u"", u""}, {u"b", u"2"}, {u"", u""}}));
     EXPECT_EQ(deleteQuestion(list, 1).substr(0, 3), u"空白 ");
     // The last entry row is emptied, not removed: the heading keeps a row below it.
     Table one = listOf({{u"h", u"h"}, {u"k", u"v"}});
@@ -263,17 +285,20 @@ TEST(Export, WritesHeadingRowsAndTheTrailingEmptyRow) {
     setUpSimpleView(simple);
     setUpDetailView(detail);
     EXPECT_EQ(exportBytes(simple, cp932()),
-              "\x83t\x83@\x83" "C\x83\x8B\x96\xBC,\x8D\xEC\x90\xAC\x83o\x81[\x83W\x83\x87\x83\x93,"
+              "\x83t\x83@\x83"
+              "C\x83\x8B\x96\xBC,\x8D\xEC\x90\xAC\x83o\x81[\x83W\x83\x87\x83\x93,"
               "\x95\xDB\x91\xB6\x83o\x81[\x83W\x83\x87\x83\x93\r\n,,\r\n");
-    EXPECT_EQ(exportBytes(detail, cp1252()), "?????,xmp:CreatorTool,AI8_CreatorVersion,Creator,"
-                                             "???????\r\n,,,,\r\n");
+    EXPECT_EQ(exportBytes(detail, cp1252()),
+              "?????,xmp:CreatorTool,AI8_CreatorVersion,Creator,"
+              "???????\r\n,,,,\r\n");
     ViewsSink sink(simple, detail);
     sink.name(u"my file.ai");
     sink.results({u"", u"16.0.0", u"Adobe \"X\", 1", 3});
     EXPECT_EQ(exportBytes(simple, cp1252()).substr(exportBytes(simple, cp1252()).find("\r\n") + 2),
               "\"my file.ai\",16.0.0,\"Adobe \"\"X\"\", 1\"\r\n,,\r\n");
     const std::string d = exportBytes(detail, cp1252());
-    EXPECT_EQ(d.substr(d.find("\r\n") + 2), "\"my file.ai\",,16.0.0,\"Adobe \"\"X\"\", 1\",3\r\n,,,,\r\n");
+    EXPECT_EQ(d.substr(d.find("\r\n") + 2),
+              "\"my file.ai\",,16.0.0,\"Adobe \"\"X\"\", 1\",3\r\n,,,,\r\n");
 }
 
 TEST(Table, FollowsTheGridRules) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <random>
 
 #include "inspect/codepage.hpp"
@@ -10,8 +11,14 @@ using namespace morvane;
 
 namespace {
 
-const CodePageTable& cp932() { static auto t = platform::codePage(932); return *t; }
-const CodePageTable& cp1252() { static auto t = platform::codePage(1252); return *t; }
+const CodePageTable& cp932() {
+    static auto t = platform::codePage(932);
+    return *t;
+}
+const CodePageTable& cp1252() {
+    static auto t = platform::codePage(1252);
+    return *t;
+}
 
 InspectionResult fast(std::string_view bytes, const CodePageTable& cp = cp1252()) {
     return inspectBytes(bytes, cp);
@@ -24,8 +31,13 @@ std::string show(const InspectionResult& r) {
     auto esc = [](const std::u16string& s) {
         std::string o;
         for (char16_t c : s) {
-            if (c >= 0x20 && c < 0x7F) o.push_back(static_cast<char>(c));
-            else { char b[12]; std::snprintf(b, sizeof b, "\\u%04X", unsigned(c)); o += b; }
+            if (c >= 0x20 && c < 0x7F)
+                o.push_back(static_cast<char>(c));
+            else {
+                char b[12];
+                std::snprintf(b, sizeof b, "\\u%04X", unsigned(c));
+                o += b;
+            }
         }
         return o;
     };
@@ -58,7 +70,8 @@ TEST(Inspection, ValuesAsTheRulesCutThem) {
         {"ai8 after the anchor", PS + "%%AI8_CreatorVersion: 16.0.0\r\n", u"", u"16.0.0", u"", 0},
         {"ai8 before the anchor only is not found",
          "%%AI8_CreatorVersion: 9\r\n%%Creator: x\r\n" + PS, u"", u"", u"", 0},
-        {"creator without a space loses a letter", PS + "%%Creator:Adobe\r\n", u"", u"", u"dobe", 0},
+        {"creator without a space loses a letter", PS + "%%Creator:Adobe\r\n", u"", u"", u"dobe",
+         0},
         {"marker ending its line gives LF and the next line", PS + "%%Creator:\r\nnext line\r\nz",
          u"", u"", u"\nnext line", 0},
         {"lone LF ends a line too", "%!PS-Adobe-3.0\n%%Creator: A B\n%%AI8_CreatorVersion: 1\n",
@@ -74,12 +87,14 @@ TEST(Inspection, ValuesAsTheRulesCutThem) {
          u"", u"", u"a,b", 0},
         {"zero byte in a marker hides it", PS + "%%Crea" + std::string(1, '\0') + "tor: a\r\n", u"",
          u"", u"", 0},
-        {"list of three", "%%DocumentFiles:a.ai\r\n%%+b.ai\r\n%%+c.ai\r\n%%EOF\r\n", u"", u"", u"", 3},
+        {"list of three", "%%DocumentFiles:a.ai\r\n%%+b.ai\r\n%%+c.ai\r\n%%EOF\r\n", u"", u"", u"",
+         3},
         {"list without continuation", "%%DocumentFiles: a\r\nx\r\n", u"", u"", u"", 1},
         {"list marker ending its line passes over the next line",
          "%%DocumentFiles:\r\n%%+a\r\n%%+b\r\nx\r\n", u"", u"", u"", 2},
         {"LF CR is two breaks", "%%DocumentFiles: a\n\r%%+b\r\n", u"", u"", u"", 1},
-        {"last continuation without a break counts", "%%DocumentFiles: a\r\n%%+b", u"", u"", u"", 2},
+        {"last continuation without a break counts", "%%DocumentFiles: a\r\n%%+b", u"", u"", u"",
+         2},
         {"list marker at the end", "%%DocumentFiles:", u"", u"", u"", 1},
         {"short last line", "%%DocumentFiles: a\r\n%%", u"", u"", u"", 1},
         // CR CR LF is two breaks: the empty line between ends the run.
@@ -95,9 +110,12 @@ TEST(Inspection, ValuesAsTheRulesCutThem) {
 }
 
 TEST(Inspection, LineEndStylesGiveTheSameValues) {
-    const std::string lines[] = {"%!PS-Adobe-3.0 EPSF-3.0", "%%Creator: Adobe Illustrator(R) 13.0",
-                                 "%%AI8_CreatorVersion: 13.0.1", "%%DocumentFiles:a.tif",
-                                 "%%+b.tif", "%%EOF"};
+    const std::string lines[] = {"%!PS-Adobe-3.0 EPSF-3.0",
+                                 "%%Creator: Adobe Illustrator(R) 13.0",
+                                 "%%AI8_CreatorVersion: 13.0.1",
+                                 "%%DocumentFiles:a.tif",
+                                 "%%+b.tif",
+                                 "%%EOF"};
     InspectionResult first;
     bool haveFirst = false;
     for (const char* eol : {"\r\n", "\n", "\r"}) {
@@ -116,7 +134,8 @@ TEST(Inspection, LineEndStylesGiveTheSameValues) {
 TEST(Inspection, ShiftJisValuesAndMarkersAfterLeadBytes) {
     // "テスト" in CP932, a lead byte whose next byte is a marker, and an unmapped pair.
     const std::string sjis = "\x83\x65\x83\x58\x83\x67";
-    const std::string s = PS + "%%Creator: " + sjis + "\r\n\x82%%AI8_CreatorVersion: \x85\x40z\r\n" +
+    const std::string s = PS + "%%Creator: " + sjis +
+                          "\r\n\x82%%AI8_CreatorVersion: \x85\x40z\r\n" +
                           "<xmp:CreatorTool>\x82</xmp:CreatorTool>";
     const auto r = fast(s, cp932());
     EXPECT_EQ(r.creator, u"テスト");
@@ -128,22 +147,56 @@ TEST(Inspection, ShiftJisValuesAndMarkersAfterLeadBytes) {
 // The fast search on bytes must give exactly what the literal algorithm gives on the
 // decoded text, on many generated files built from the pieces that make trouble.
 TEST(Inspection, BytesAgreeWithTheLiteralAlgorithmOnGeneratedFiles) {
-    const std::vector<std::string> pieces = {
-        "%!PS-Adobe-3.0", "%!PS-Adobe-3.0 EPSF-3.0", "%%AI8_CreatorVersion:", "%%AI8_CreatorVersion: 25.4.1",
-        "%%Creator:", "%%Creator: Adobe Illustrator(R) 24.0", "%%Creator:Adobe", "%%DocumentFiles:",
-        "%%DocumentFiles: a.ai", "%%+", "%%+ b.psd", "<xmp:CreatorTool>", "</xmp:CreatorTool>",
-        "Adobe Illustrator 28.3 (Macintosh)", "\r", "\n", "\r\n", "\n\r", std::string(1, '\0'),
-        "\x82", "\x82\xA0", "\x83\x65\x83\x58", "\x85\x40", "\x81", "\xFF", "\x80\xA0\xFD",
-        "%", "%%", "<", "x", " ", ",", "\"", "\x1A", "\xE9t\xE9", "\x87\x40\xED\x40\xFA\x40"};
+    const std::vector<std::string> pieces = {"%!PS-Adobe-3.0",
+                                             "%!PS-Adobe-3.0 EPSF-3.0",
+                                             "%%AI8_CreatorVersion:",
+                                             "%%AI8_CreatorVersion: 25.4.1",
+                                             "%%Creator:",
+                                             "%%Creator: Adobe Illustrator(R) 24.0",
+                                             "%%Creator:Adobe",
+                                             "%%DocumentFiles:",
+                                             "%%DocumentFiles: a.ai",
+                                             "%%+",
+                                             "%%+ b.psd",
+                                             "<xmp:CreatorTool>",
+                                             "</xmp:CreatorTool>",
+                                             "Adobe Illustrator 28.3 (Macintosh)",
+                                             "\r",
+                                             "\n",
+                                             "\r\n",
+                                             "\n\r",
+                                             std::string(1, '\0'),
+                                             "\x82",
+                                             "\x82\xA0",
+                                             "\x83\x65\x83\x58",
+                                             "\x85\x40",
+                                             "\x81",
+                                             "\xFF",
+                                             "\x80\xA0\xFD",
+                                             "%",
+                                             "%%",
+                                             "<",
+                                             "x",
+                                             " ",
+                                             ",",
+                                             "\"",
+                                             "\x1A",
+                                             "\xE9t\xE9",
+                                             "\x87\x40\xED\x40\xFA\x40"};
     std::mt19937 rng(20261217);
-    for (const CodePageTable* cp : {&cp932(), &cp1252()}) {
-        for (int n = 0; n < 4000; ++n) {
+    for (int number : platform::supportedCodePages()) {
+        const auto cp = platform::codePage(number);
+        const int runs = number == 932 || number == 1252 ? 4000 : 800;
+        for (int n = 0; n < runs; ++n) {
             std::string s;
             const int len = static_cast<int>(rng() % 24);
             for (int k = 0; k < len; ++k) s += pieces[rng() % pieces.size()];
+            // Some random bytes too, for the double-byte code pages' own lead bytes.
+            for (int k = static_cast<int>(rng() % 4); k > 0; --k)
+                s.insert(rng() % (s.size() + 1), 1, static_cast<char>(0x80 + rng() % 0x80));
             const auto a = fast(s, *cp), b = literal(s, *cp);
             if (a != b) {
-                ADD_FAILURE() << "code page " << cp->number << ": bytes give " << show(a)
+                ADD_FAILURE() << "code page " << number << ": bytes give " << show(a)
                               << ", literal text gives " << show(b);
                 return;
             }
@@ -152,7 +205,9 @@ TEST(Inspection, BytesAgreeWithTheLiteralAlgorithmOnGeneratedFiles) {
 }
 
 TEST(PosAfter, SearchesFromAnOffset) {
-    const std::u16string s = u"ab\xD83D\xDE00" u"ab";  // a surrogate pair at offsets 2 and 3
+    const std::u16string s =
+        u"ab\xD83D\xDE00"
+        u"ab";  // a surrogate pair at offsets 2 and 3
     EXPECT_EQ(PosAfter(u"ab", s, 0), 1);
     EXPECT_EQ(PosAfter(u"ab", s, -5), 1);
     EXPECT_EQ(PosAfter(u"ab", s, 1), 5);
@@ -186,15 +241,22 @@ TEST(Inspection, CorpusFilesAgreeWithTheLiteralAlgorithm) {
 
 TEST(Inspection, CorpusShowsWhatRealFilesHold) {
     MORVANE_REQUIRE_CORPUS();
-    struct Want { const char* file; const char16_t* tool; const char16_t* ai8; const char16_t* creator; };
+    struct Want {
+        const char* file;
+        const char16_t* tool;
+        const char16_t* ai8;
+        const char16_t* creator;
+    };
     const Want wants[] = {
         // CR-only Mac file whose anchor sits deep inside the private data.
         {"cs3-cascadelms.ai", u"", u"13.0.2", u"Adobe Illustrator(R) 13.0"},
-        {"cc21-minijinja-logo.ai", u"Adobe Illustrator 25.4 (Macintosh)", u"25.4.1", u"Adobe Illustrator(R) 24.0"},
+        {"cc21-minijinja-logo.ai", u"Adobe Illustrator 25.4 (Macintosh)", u"25.4.1",
+         u"Adobe Illustrator(R) 24.0"},
         // A DOS binary header before the PostScript.
         {"ai10as8-fithesis-bin.eps", u"", u"10.0", u"Adobe Illustrator(R) 8.0"},
         // Header says 3.1, so the anchor is the first 3.0 later on.
-        {"cc13-rutitlepage-bin.eps", u"Adobe Illustrator CC (Macintosh)", u"17.1.0", u"Adobe Illustrator(R) 11.0"},
+        {"cc13-rutitlepage-bin.eps", u"Adobe Illustrator CC (Macintosh)", u"17.1.0",
+         u"Adobe Illustrator(R) 11.0"},
         {"ai9-winamp.eps", u"", u"", u""},
     };
     for (const Want& w : wants) {
@@ -243,4 +305,63 @@ TEST(Inspection, UnreadablePathsNameTheFullPath) {
             EXPECT_NE(std::string(e.what()).find(p.string()), std::string::npos) << e.what();
         }
     }
+}
+
+namespace {
+struct Recorder : ProgressObserver {
+    std::vector<std::string> events;
+    void step() override { events.push_back("step"); }
+    void status(const std::u16string& t) override { events.push_back("status" + toUtf8(t)); }
+    void repaint() override { events.push_back("repaint"); }
+};
+}  // namespace
+
+// A batch as the program runs it: six steps a file, the name written before the file is
+// read, and a failing file leaving its name in the empty last row.
+TEST(IllustratorSearch, WritesRowsAndLeavesAFailingNameInTheLastRow) {
+    test::TempDir dir;
+    test::writeAll(dir.path() / "a.eps",
+                   "%!PS-Adobe-3.0\n%%Creator: Adobe Illustrator(R) 24.0\n"
+                   "%%AI8_CreatorVersion: 25.4.1\n");
+    test::writeAll(dir.path() / "c.ai",
+                   "<xmp:CreatorTool>X</xmp:CreatorTool>%%DocumentFiles:\n%%+");
+    Table simple(3, 2), detail(5, 2);
+    setUpSimpleView(simple);
+    setUpDetailView(detail);
+    ViewsSink sink(simple, detail);
+    Recorder rec;
+    InspectionContext ctx{platform::codePage(1252), &rec, &sink, nullptr};
+
+    IllustratorSearch(dir.path() / "a.eps", 3, 1, ctx);
+    EXPECT_EQ(rec.events, (std::vector<std::string>{"step", "status [ 1 / 3 ] a.eps", "repaint",
+                                                    "step", "step", "step", "step", "step"}));
+    rec.events.clear();
+    EXPECT_THROW(IllustratorSearch(dir.path() / "b.ai", 3, 2, ctx), Error);
+    EXPECT_EQ(rec.events, (std::vector<std::string>{"step", "status [ 2 / 3 ] b.ai", "repaint"}));
+    EXPECT_EQ(simple.rowCount(), 3);
+    EXPECT_EQ(simple.row(2), (std::vector<std::u16string>{u"b.ai", u"", u""}));
+    EXPECT_EQ(detail.row(2)[0], u"b.ai");
+
+    IllustratorSearch(dir.path() / "c.ai", 3, 3, ctx);  // writes over the failed name
+    EXPECT_EQ(simple.rowCount(), 4);
+    EXPECT_EQ(simple.row(1),
+              (std::vector<std::u16string>{u"a.eps", u"25.4.1", u"Adobe Illustrator(R) 24.0"}));
+    EXPECT_EQ(simple.row(2), (std::vector<std::u16string>{u"c.ai", u"X", u""}));
+    EXPECT_EQ(detail.row(2), (std::vector<std::u16string>{u"c.ai", u"X", u"", u"", u"1"}));
+    EXPECT_EQ(detail.row(3), (std::vector<std::u16string>(5)));
+}
+
+// Positions are 64-bit: markers past 2 GiB in a sparse file still give the right row.
+TEST(Inspection, FilesBeyondTwoGibibytes) {
+    test::TempDir dir;
+    const auto file = dir.path() / "huge.eps";
+    const std::uint64_t at = (std::uint64_t{1} << 31) + 4096;
+    {
+        std::ofstream out(file, std::ios::binary);
+        out.seekp(static_cast<std::streamoff>(at));
+        out << "\n%!PS-Adobe-3.0\n%%Creator: far\n%%DocumentFiles: a\n%%+ b\n";
+    }
+    const auto r = inspectFile(file, cp1252());
+    EXPECT_EQ(r.creator, u"far");
+    EXPECT_EQ(r.linkCount, 2);
 }

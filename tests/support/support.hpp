@@ -25,9 +25,9 @@ void writeAll(const std::filesystem::path& p, std::string_view bytes);
 
 }  // namespace morvane::test
 
-#define MORVANE_REQUIRE_CORPUS()                                                         \
-    do {                                                                                 \
-        if (::morvane::test::corpusDir().empty())                                       \
-            GTEST_SKIP() << "shared corpus not found at " MORVANE_CORPUS_DIR             \
-                            " (set MORVANE_CORPUS_DIR)";                                 \
+#define MORVANE_REQUIRE_CORPUS()                                             \
+    do {                                                                     \
+        if (::morvane::test::corpusDir().empty())                            \
+            GTEST_SKIP() << "shared corpus not found at " MORVANE_CORPUS_DIR \
+                            " (set MORVANE_CORPUS_DIR)";                     \
     } while (0)

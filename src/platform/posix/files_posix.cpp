@@ -18,17 +18,26 @@ namespace {
 // The system's reason in the program's language, as a Japanese Windows would word it.
 std::string reason(int err) {
     switch (err) {
-        case ENOENT: return "指定されたファイルが見つかりません。";
-        case ENOTDIR: return "指定されたパスが見つかりません。";
+        case ENOENT:
+            return "指定されたファイルが見つかりません。";
+        case ENOTDIR:
+            return "指定されたパスが見つかりません。";
         case EACCES:
-        case EPERM: return "アクセスが拒否されました。";
-        case EISDIR: return "指定されたパスはフォルダーです。";
-        case ENOMEM: return "メモリが不足しています。";
-        case ENAMETOOLONG: return "ファイル名が長すぎます。";
-        case EIO: return "I/O デバイス エラーが発生しました。";
+        case EPERM:
+            return "アクセスが拒否されました。";
+        case EISDIR:
+            return "指定されたパスはフォルダーです。";
+        case ENOMEM:
+            return "メモリが不足しています。";
+        case ENAMETOOLONG:
+            return "ファイル名が長すぎます。";
+        case EIO:
+            return "I/O デバイス エラーが発生しました。";
         case EMFILE:
-        case ENFILE: return "開かれたファイルが多すぎます。";
-        default: return std::strerror(err);
+        case ENFILE:
+            return "開かれたファイルが多すぎます。";
+        default:
+            return std::strerror(err);
     }
 }
 
@@ -42,6 +51,10 @@ std::string fullPath(const Path& p) {
     throw Error("ファイル \"" + fullPath(p) + "\" を開けません。" + reason(err));
 }
 
+[[noreturn]] void readError(const Path& p, int err) {
+    throw Error("ファイル \"" + fullPath(p) + "\" を読み込めません。" + reason(err));
+}
+
 // Windows' codes for the host's errors, so the text-file messages read the same everywhere.
 long windowsCode(int err, const Path& p) {
     switch (err) {
@@ -52,20 +65,28 @@ long windowsCode(int err, const Path& p) {
         }
         case ENOTDIR:
         case ENAMETOOLONG:
-        case ELOOP: return 3;
+        case ELOOP:
+            return 3;
         case EMFILE:
-        case ENFILE: return 4;
+        case ENFILE:
+            return 4;
         case EACCES:
         case EPERM:
         case EROFS:
-        case EISDIR: return 5;
+        case EISDIR:
+            return 5;
         case EBUSY:
-        case ETXTBSY: return 32;
+        case ETXTBSY:
+            return 32;
         case ENOSPC:
-        case EDQUOT: return 112;
-        case EFBIG: return 223;
-        case EIO: return 1117;
-        default: return err;
+        case EDQUOT:
+            return 112;
+        case EFBIG:
+            return 223;
+        case EIO:
+            return 1117;
+        default:
+            return err;
     }
 }
 
@@ -185,7 +206,7 @@ std::size_t InputFile::readAt(std::uint64_t offset, char* buffer, std::size_t le
                                   static_cast<off_t>(offset + got));
         if (r < 0) {
             if (errno == EINTR) continue;
-            openError(path_, errno);
+            readError(path_, errno);
         }
         if (r == 0) break;
         got += static_cast<std::size_t>(r);
@@ -217,11 +238,16 @@ bool regularFileExists(const Path& path) {
 
 std::string textFileMessage(long code, const Path& path) {
     switch (code) {
-        case 2: return "指定されたファイルが見つかりません";
-        case 3: return "不正なファイル名 - " + fullPath(path);
-        case 4: return "開かれたファイルが多すぎます。";
-        case 5: return "ファイルへのアクセスが拒否されました";
-        default: return "I/O エラー " + std::to_string(code);
+        case 2:
+            return "指定されたファイルが見つかりません";
+        case 3:
+            return "不正なファイル名 - " + fullPath(path);
+        case 4:
+            return "開かれたファイルが多すぎます。";
+        case 5:
+            return "ファイルへのアクセスが拒否されました";
+        default:
+            return "I/O エラー " + std::to_string(code);
     }
 }
 
@@ -269,7 +295,8 @@ void writeFileAtomic(const Path& path, std::string_view bytes) {
         mode = 0666 & ~mask;
     }
 
-    std::string tmp = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
+    std::string tmp =
+        (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
     Fd f;
     f.fd = ::mkostemp(tmp.data(), O_CLOEXEC);
     if (f.fd < 0) {
