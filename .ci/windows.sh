@@ -46,10 +46,11 @@ if ! cmake -S "$root" -B "$out" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cm
   fail "configure (see above)"
   finish
 fi
-if cmake --build "$out" -j "$jobs" --target morvane-cli platform_tests version_probe; then
-  pass "build of morvane-cli.exe, platform_tests.exe, version_probe.exe"
+if cmake --build "$out" -j "$jobs" \
+    --target morvane-cli platform_tests version_probe version_probe_two; then
+  pass "build of morvane-cli.exe, platform_tests.exe and the version probes"
 else
-  fail "build of morvane-cli.exe, platform_tests.exe, version_probe.exe"
+  fail "build of morvane-cli.exe, platform_tests.exe and the version probes"
   finish
 fi
 # The core's own tests are built when they cross-compile; some use POSIX-only calls.

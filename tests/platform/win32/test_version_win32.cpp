@@ -14,11 +14,21 @@ TEST(Win32Version, FromTheExecutablesOwnRecord) {
     EXPECT_EQ(pf::versionString(), std::optional<std::u16string>(u"2.0.1.147"));
 }
 
-TEST(Win32Version, NothingWithoutARecord) {
-    const auto probe = pf::executableDir() / "version_probe.exe";
-    const auto r = test::runChild(L"\"" + probe.native() + L"\"");
-    EXPECT_EQ(r.exitCode, 0u);
-    EXPECT_EQ(r.output, "Version nothing");
+// Executables built beside this one print their version line.
+TEST(Win32Version, NothingWithoutARecordAndOnlyTheFirstTranslation) {
+    const struct {
+        const char* exe;
+        const char* line;
+    } cases[] = {
+        {"version_probe.exe", "Version nothing"},
+        {"version_probe_two.exe", "Version 1.2.3.4 first"},
+    };
+    for (const auto& c : cases) {
+        const auto probe = pf::executableDir() / c.exe;
+        const auto r = test::runChild(L"\"" + probe.native() + L"\"");
+        EXPECT_EQ(r.exitCode, 0u) << c.exe;
+        EXPECT_EQ(r.output, c.line) << c.exe;
+    }
 }
 
 TEST(Win32Version, ManifestAndIconAreEmbedded) {
