@@ -216,7 +216,7 @@ std::string textFileMessage(long code, const Path& path) {
             return "指定されたファイルが見つかりません";
         case ERROR_PATH_NOT_FOUND:
         case ERROR_FILENAME_EXCED_RANGE:
-            return "不正なファイル名 - " + toUtf8(pathText(path));
+            return "不正なファイル名 - " + win32::utf8(win32::fullPath(path));
         case ERROR_TOO_MANY_OPEN_FILES:
             return "開かれたファイルが多すぎます。";
         case ERROR_ACCESS_DENIED:

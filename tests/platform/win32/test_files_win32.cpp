@@ -125,6 +125,8 @@ TEST(Win32Files, TextFileMessagesBySystemCode) {
         {112, "I/O エラー 112"},
     };
     for (const auto& c : cases) EXPECT_EQ(pf::textFileMessage(c.code, p), c.message) << c.code;
+    EXPECT_EQ(pf::textFileMessage(3, "rel\\mrv.ini"),
+              "不正なファイル名 - " + utf8(fs::current_path() / "rel\\mrv.ini"));
 }
 
 // The system's own failures reach the same messages.
