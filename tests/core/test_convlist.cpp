@@ -112,6 +112,9 @@ TEST(TextFile, WritesCrLfAfterEveryLineInTheCodePage) {
     EXPECT_EQ(bytes, "???\x80\r\n");
 }
 
+// Permissions and the file-size limit are POSIX; the Windows tests have their own.
+#ifndef _WIN32
+
 TEST(TextFile, FailedWriteKeepsTheOldFileAndSaysWhy) {
     if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
     test::TempDir dir;
@@ -155,6 +158,8 @@ TEST(TextFile, WriteFailingHalfWayKeepsTheOldFile) {
         ++leftovers;
     EXPECT_EQ(leftovers, 1);  // no temporary file left behind
 }
+
+#endif  // _WIN32
 
 TEST(TextFile, ErrorsUseTheProgramsMessages) {
     test::TempDir dir;
