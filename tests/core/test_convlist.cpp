@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
+
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <sys/stat.h>
-
 #include <unistd.h>
-#include <csignal>
+#endif
 
 #include "convlist/comma.hpp"
 #include "convlist/convlist.hpp"
