@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
+
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <sys/stat.h>
-
 #include <unistd.h>
-#include <csignal>
+#endif
 
 #include "convlist/comma.hpp"
 #include "convlist/convlist.hpp"
@@ -112,6 +114,9 @@ TEST(TextFile, WritesCrLfAfterEveryLineInTheCodePage) {
     EXPECT_EQ(bytes, "???\x80\r\n");
 }
 
+// Permissions and the file-size limit are POSIX; the Windows tests have their own.
+#ifndef _WIN32
+
 TEST(TextFile, FailedWriteKeepsTheOldFileAndSaysWhy) {
     if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
     test::TempDir dir;
@@ -155,6 +160,8 @@ TEST(TextFile, WriteFailingHalfWayKeepsTheOldFile) {
         ++leftovers;
     EXPECT_EQ(leftovers, 1);  // no temporary file left behind
 }
+
+#endif  // _WIN32
 
 TEST(TextFile, ErrorsUseTheProgramsMessages) {
     test::TempDir dir;

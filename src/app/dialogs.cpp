@@ -1,0 +1,54 @@
+#include "app/dialogs.hpp"
+
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace morvane {
+
+namespace {
+// The program's texts break lines with a lone CR, as the Windows boxes show them.
+QString shown(const QString& text) {
+    QString t = text;
+    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    t.replace(u'\r', u'\n');
+    return t;
+}
+}  // namespace
+
+void Dialogs::warning(QWidget* parent, const QString& title, const QString& text) {
+    QMessageBox::warning(parent, title, shown(text), QMessageBox::Ok);
+}
+
+bool Dialogs::warningOkCancel(QWidget* parent, const QString& title, const QString& text) {
+    return QMessageBox::warning(parent, title, shown(text), QMessageBox::Ok | QMessageBox::Cancel,
+                                QMessageBox::Ok) == QMessageBox::Ok;
+}
+
+void Dialogs::critical(QWidget* parent, const QString& title, const QString& text) {
+    QMessageBox::critical(parent, title, shown(text), QMessageBox::Ok);
+}
+
+void Dialogs::information(QWidget* parent, const QString& title, const QString& text) {
+    QMessageBox::information(parent, title, shown(text), QMessageBox::Ok);
+}
+
+QStringList Dialogs::openFiles(QWidget* parent, const QString& title, const QStringList& filters) {
+    QFileDialog d(parent, title);
+    d.setFileMode(QFileDialog::ExistingFiles);
+    d.setNameFilters(filters);
+    d.setDefaultSuffix(QStringLiteral("ai"));
+    if (d.exec() != QDialog::Accepted) return {};
+    return d.selectedFiles();
+}
+
+QString Dialogs::saveFile(QWidget* parent, const QString& title, const QString& defaultSuffix) {
+    QFileDialog d(parent, title);
+    d.setAcceptMode(QFileDialog::AcceptSave);
+    d.setFileMode(QFileDialog::AnyFile);
+    d.setOption(QFileDialog::DontConfirmOverwrite);
+    d.setDefaultSuffix(defaultSuffix);
+    if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty()) return {};
+    return d.selectedFiles().constFirst();
+}
+
+}  // namespace morvane

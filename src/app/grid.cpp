@@ -1,0 +1,195 @@
+#include "app/grid.hpp"
+
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QStyledItemDelegate>
+
+namespace morvane {
+
+namespace {
+
+// Every keystroke in a cell reaches the table at once, so a save, an export or a batch
+// sees exactly what the grid shows, even while the cell is still being edited.
+class CellDelegate : public QStyledItemDelegate {
+public:
+    CellDelegate(QAbstractItemView* view, bool drawFocusSelected)
+        : QStyledItemDelegate(view), view_(view), drawFocusSelected_(drawFocusSelected) {}
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override {
+        QWidget* w = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto* e = qobject_cast<QLineEdit*>(w)) {
+            auto* self = const_cast<CellDelegate*>(this);
+            connect(e, &QLineEdit::textEdited, self, [self, e] { emit self->commitData(e); });
+        }
+        return w;
+    }
+
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+        // The table echoing the editor's own text must not move its cursor.
+        if (auto* e = qobject_cast<QLineEdit*>(editor))
+            if (e->text() == index.data(Qt::EditRole).toString()) return;
+        QStyledItemDelegate::setEditorData(editor, index);
+    }
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (!drawFocusSelected_ && index == view_->currentIndex())
+            option->state &= ~QStyle::State_Selected;
+    }
+
+private:
+    QAbstractItemView* view_;
+    bool drawFocusSelected_;
+};
+
+}  // namespace
+
+TableModel::TableModel(Table& table, QObject* parent) : QAbstractTableModel(parent), table_(table) {
+    fixed_ = table_.fixedRows();
+    shown_ = table_.rowCount() - fixed_;
+    Table::Listener l;
+    l.cellChanged = [this](int column, int row) {
+        if (row < fixed_) {
+            emit headerDataChanged(Qt::Horizontal, column, column);
+        } else if (row - fixed_ < shown_) {
+            const QModelIndex i = index(row - fixed_, column);
+            emit dataChanged(i, i);
+        }
+    };
+    l.rowCountChanged = [this](int, int) { follow(); };
+    l.layoutChanged = [this] {
+        follow();
+        emit layoutFollowed();
+    };
+    table_.setListener(std::move(l));
+}
+
+TableModel::~TableModel() { table_.setListener({}); }
+
+void TableModel::follow() {
+    const int fixed = table_.fixedRows();
+    const int shown = table_.rowCount() - fixed;
+    if (fixed != fixed_) {
+        beginResetModel();
+        fixed_ = fixed;
+        shown_ = shown;
+        endResetModel();
+        return;
+    }
+    if (shown > shown_) {
+        beginInsertRows({}, shown_, shown - 1);
+        shown_ = shown;
+        endInsertRows();
+    } else if (shown < shown_) {
+        beginRemoveRows({}, shown, shown_ - 1);
+        shown_ = shown;
+        endRemoveRows();
+    }
+}
+
+int TableModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : shown_; }
+
+int TableModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : table_.columnCount();
+}
+
+QVariant TableModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole)) return {};
+    return QString::fromStdU16String(table_.cell(index.column(), tableRow(index.row())));
+}
+
+bool TableModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (!index.isValid() || role != Qt::EditRole) return false;
+    table_.setCell(index.column(), tableRow(index.row()), value.toString().toStdU16String());
+    return true;
+}
+
+QVariant TableModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || fixed_ < 1) return {};
+    return QString::fromStdU16String(table_.cell(section, 0));
+}
+
+Qt::ItemFlags TableModel::flags(const QModelIndex& index) const {
+    if (!index.isValid()) return Qt::NoItemFlags;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable;
+}
+
+StringGrid::StringGrid(Table& table, GridColours colours, QWidget* parent)
+    : QTableView(parent), model_(new TableModel(table, this)) {
+    setModel(model_);
+    setItemDelegate(new CellDelegate(this, colours.drawFocusSelected));
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setSelectionMode(QAbstractItemView::ContiguousSelection);
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
+                    QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setShowGrid(true);
+    setWordWrap(false);
+    setCornerButtonEnabled(false);
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(24);
+    verticalHeader()->setMinimumSectionSize(10);
+    QHeaderView* h = horizontalHeader();
+    h->setSectionResizeMode(QHeaderView::Interactive);
+    h->setSectionsClickable(false);
+    h->setHighlightSections(false);
+    h->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    h->setMinimumSectionSize(0);
+    h->setFixedHeight(24);
+    h->setStretchLastSection(false);
+
+    QFont f(QStringLiteral("Arial"));
+    f.setPixelSize(11);
+    setFont(f);
+    h->setFont(f);
+    QPalette p = palette();
+    p.setColor(QPalette::Base, colours.cell);
+    p.setColor(QPalette::Window, colours.cell);
+    p.setColor(QPalette::Text, Qt::black);
+    setPalette(p);
+    h->setStyleSheet(QStringLiteral("QHeaderView::section { background-color: %1; color: black; "
+                                    "border: none; border-right: 1px solid #a0a0a0; "
+                                    "border-bottom: 1px solid #a0a0a0; padding-left: 3px; }")
+                         .arg(colours.heading.name()));
+
+    connect(h, &QHeaderView::sectionResized, this, [this](int column, int, int size) {
+        if (!applying_) model_->table().setColumnWidth(column, size);
+    });
+    connect(model_, &TableModel::layoutFollowed, this, &StringGrid::applyLayout);
+    connect(model_, &QAbstractItemModel::modelReset, this, &StringGrid::applyLayout);
+    connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current, const QModelIndex&) {
+                if (current.isValid())
+                    emit cellSelected(current.column(), model_->tableRow(current.row()));
+            });
+    applyLayout();
+}
+
+void StringGrid::applyLayout() {
+    applying_ = true;
+    const Table& t = model_->table();
+    for (int c = 0; c < t.columnCount(); ++c)
+        if (horizontalHeader()->sectionSize(c) != t.columnWidth(c))
+            setColumnWidth(c, t.columnWidth(c));
+    horizontalHeader()->setVisible(model_->headingRows() > 0);
+    applying_ = false;
+}
+
+int StringGrid::currentTableRow() const {
+    const QModelIndex i = currentIndex();
+    return i.isValid() ? model_->tableRow(i.row()) : -1;
+}
+
+void StringGrid::setCurrentCell(int column, int tableRow) {
+    const QModelIndex i = model_->index(model_->viewRow(tableRow), column);
+    if (i.isValid()) setCurrentIndex(i);
+}
+
+}  // namespace morvane

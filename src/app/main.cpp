@@ -1,0 +1,625 @@
+#include "app/main.hpp"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QLabel>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QScreen>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <QWindow>
+
+#if __has_include("about/inf.hpp")
+#include "about/inf.hpp"
+#define MORVANE_HAVE_ABOUT 1
+#endif
+#include "app/batch.hpp"
+#include "app/error_report.hpp"
+#include "app/grid.hpp"
+#include "app/wait.hpp"
+#include "convlist/convlist.hpp"
+#include "export/csv_export.hpp"
+
+// The logo lives in the static library's resources.
+static void initResources() { Q_INIT_RESOURCE(resources); }
+
+namespace morvane {
+
+namespace {
+
+const QColor kBackground(50, 50, 50);
+const QColor kBtnFace(240, 240, 240);
+const QColor kAppWorkSpace(171, 171, 171);
+
+QFont pixelFont(const char* family, int pixels) {
+    QFont f(QString::fromLatin1(family));
+    f.setPixelSize(pixels);
+    return f;
+}
+
+QString q(const char16_t* s) { return QString::fromStdU16String(s); }
+
+void setTextColour(QWidget* w, const QColor& c) {
+    QPalette p = w->palette();
+    p.setColor(QPalette::ButtonText, c);
+    p.setColor(QPalette::WindowText, c);
+    w->setPalette(p);
+}
+
+#ifdef MORVANE_HAVE_SENDTO
+bool sendToExists() { return platform::sendto::exists(); }
+void sendToWrite() { platform::sendto::write(); }
+void sendToRemove() { platform::sendto::remove(); }
+#else
+bool sendToExists() { return false; }
+void sendToWrite() {}
+void sendToRemove() {}
+#endif
+
+QToolButton* speedButton(QWidget* parent, const QString& caption, QRect geometry,
+                         const QFont& font) {
+    auto* b = new QToolButton(parent);
+    b->setText(caption);
+    b->setAutoRaise(true);
+    b->setGeometry(geometry);
+    b->setFont(font);
+    b->setFocusPolicy(Qt::NoFocus);
+    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    // The raised look under the mouse stays dark, so the white text stays readable.
+    QPalette p = b->palette();
+    p.setColor(QPalette::Button, parent->palette().color(QPalette::Window).lighter(160));
+    b->setPalette(p);
+    setTextColour(b, Qt::white);
+    return b;
+}
+
+QWidget* page(QWidget* child) {
+    auto* w = new QWidget;
+    auto* l = new QVBoxLayout(w);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(child);
+    return w;
+}
+
+}  // namespace
+
+TF_main::TF_main(MainOptions options)
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint),
+      options_(std::move(options)),
+      dialogs_(options_.dialogs ? *options_.dialogs : defaultDialogs_),
+      codePage_(options_.codePage) {
+    initResources();
+    systemMove = [](TF_main& w) {
+        QWindow* h = w.windowHandle();
+        return h && h->startSystemMove();
+    };
+#ifdef MORVANE_HAVE_ABOUT
+    showAbout = [](TF_main& w) { showAboutBoxFor(w); };
+#endif
+    sink_ = std::make_unique<ViewsSink>(simple_, detail_);
+    buildLayout();
+    FormCreate();
+}
+
+TF_main::~TF_main() {
+    worker_.reset();
+    delete F_Progress.data();
+    // The grids read the tables, which are members: they go first.
+    delete PageControl1;
+}
+
+void TF_main::buildLayout() {
+    setObjectName(QStringLiteral("F_main"));
+    setWindowTitle(QStringLiteral("Morvane"));
+    setWindowIcon(QIcon(QStringLiteral(":/morvane.svg")));
+    setFixedSize(750, 310);
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, kBackground);
+    pal.setColor(QPalette::WindowText, Qt::white);
+    pal.setColor(QPalette::ButtonText, Qt::white);
+    setPalette(pal);
+    setFont(pixelFont("Tahoma", 11));
+    setAcceptDrops(true);
+
+    // Title strip.
+    Panel1 = new QWidget(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setGeometry(0, 0, 750, 30);
+    Panel1->setAutoFillBackground(true);
+    QPalette black = Panel1->palette();
+    black.setColor(QPalette::Window, Qt::black);
+    Panel1->setPalette(black);
+    caption_ = new QLabel(q(kNormalTitle), Panel1);
+    caption_->setGeometry(2, 0, 650, 30);
+    caption_->setFont(pixelFont("Arial", 11));
+    caption_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    setTextColour(caption_, Qt::white);
+    // A press on the caption text belongs to the strip.
+    caption_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    Panel1->installEventFilter(this);
+
+    Image1 = new QLabel(Panel1);
+    Image1->setGeometry(0, 0, 30, 30);
+    Image1->setAlignment(Qt::AlignCenter);
+    Image1->setPixmap(QIcon(QStringLiteral(":/morvane.svg")).pixmap(20, 20));
+    Image1->installEventFilter(this);
+
+    const QFont tahoma11 = pixelFont("Tahoma", 11);
+    SpeedButton2 = speedButton(Panel1, QStringLiteral("ver"), {660, 0, 30, 30}, tahoma11);
+    SpeedButton6 = speedButton(Panel1, QStringLiteral("－"), {690, 0, 30, 30}, tahoma11);
+    SpeedButton1 =
+        speedButton(Panel1, QStringLiteral("×"), {720, 0, 30, 30}, pixelFont("Tahoma", 19));
+    for (QToolButton* b : {SpeedButton1, SpeedButton2, SpeedButton6}) b->installEventFilter(this);
+
+    // Toolbar strip.
+    Panel5 = new QWidget(this);
+    Panel5->setGeometry(0, 30, 750, 30);
+    Panel5->setAutoFillBackground(true);
+    QPalette strip = Panel5->palette();
+    strip.setColor(QPalette::Window, kBackground);
+    Panel5->setPalette(strip);
+    SpeedButton3 = speedButton(Panel5, QStringLiteral("ファイル選択"), {6, 3, 75, 25}, tahoma11);
+    SpeedButton4 = speedButton(Panel5, QStringLiteral("表示クリア"), {87, 3, 75, 25}, tahoma11);
+    SpeedButton5 = speedButton(Panel5, QStringLiteral("CSV出力"), {168, 3, 75, 25}, tahoma11);
+    CheckBox1 = new QCheckBox(Panel5);
+    CheckBox1->setGeometry(560, 9, 15, 15);
+    CheckBox1->setFocusPolicy(Qt::NoFocus);
+    Label1 = new QLabel(QStringLiteral("右クリックメニュー「送る」へ登録"), Panel5);
+    Label1->setGeometry(580, 9, 144, 13);
+    Label1->adjustSize();
+    // Japanese glyphs are wider than the layout's box: the pair moves left until the label fits.
+    const int labelX = std::min(580, 750 - 4 - Label1->width());
+    Label1->move(labelX, 15 - Label1->height() / 2);
+    CheckBox1->move(labelX - 20, 9);
+
+    // Pages.
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setGeometry(3, 63, 744, 244);
+    PageControl1->setTabPosition(QTabWidget::South);
+    PageControl1->setFont(pixelFont("Arial", 11));
+    PageControl1->setDocumentMode(false);
+    StringGrid1 = new StringGrid(simple_, {kBtnFace, kAppWorkSpace});
+    StringGrid3 = new StringGrid(detail_, {kBtnFace, kAppWorkSpace});
+    StringGrid2 = new StringGrid(list_, {Qt::white, kBtnFace, false});
+    StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
+    StringGrid2->setObjectName(QStringLiteral("StringGrid2"));
+    StringGrid3->setObjectName(QStringLiteral("StringGrid3"));
+    Memo1 = new QPlainTextEdit;
+    Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    Memo1->setFont(pixelFont("Tahoma", 11));
+    Memo1->setReadOnly(false);
+    TabSheet1 = page(StringGrid1);
+    TabSheet2 = page(StringGrid3);
+    Tabsheet3 = page(StringGrid2);
+    TabSheet4 = page(Memo1);
+    PageControl1->addTab(TabSheet1, QStringLiteral("簡易表示"));
+    PageControl1->addTab(TabSheet2, QStringLiteral("詳細表示"));
+    PageControl1->addTab(Tabsheet3, QStringLiteral("変換リスト"));
+    PageControl1->addTab(TabSheet4, QStringLiteral("ソース"));
+    PageControl1->setTabVisible(3, false);
+    PageControl1->setCurrentWidget(TabSheet1);
+    QPalette tabs = PageControl1->palette();
+    tabs.setColor(QPalette::WindowText, Qt::white);
+    tabs.setColor(QPalette::ButtonText, Qt::white);
+    tabs.setColor(QPalette::Button, QColor(70, 70, 70));
+    tabs.setColor(QPalette::Window, kBackground);
+    PageControl1->setPalette(tabs);
+
+    // Before any selection is reported the list's current cell is already in row 1.
+    {
+        const QSignalBlocker block(StringGrid2);
+        StringGrid2->setCurrentCell(0, 1);
+    }
+
+    connect(SpeedButton1, &QToolButton::clicked, this,
+            [this] { guarded([this] { SpeedButton1Click(); }); });
+    connect(SpeedButton2, &QToolButton::clicked, this,
+            [this] { guarded([this] { SpeedButton2Click(); }); });
+    connect(SpeedButton3, &QToolButton::clicked, this,
+            [this] { guarded([this] { SpeedButton3Click(); }); });
+    connect(SpeedButton4, &QToolButton::clicked, this,
+            [this] { guarded([this] { SpeedButton4Click(); }); });
+    connect(SpeedButton5, &QToolButton::clicked, this,
+            [this] { guarded([this] { SpeedButton5Click(); }); });
+    connect(SpeedButton6, &QToolButton::clicked, this,
+            [this] { guarded([this] { SpeedButton6Click(); }); });
+    connect(CheckBox1, &QCheckBox::toggled, this,
+            [this] { guarded([this] { CheckBox1Click(); }); });
+    // Captions follow the page shown, however it became active.
+    connect(PageControl1, &QTabWidget::currentChanged, this, [this] {
+        guarded([this] { PageControl1Change(); });
+        updateToolbarEnabled();
+        if (activePage() == TabSheet4) fillMemo();
+    });
+    connect(StringGrid2, &StringGrid::cellSelected, this,
+            [this](int column, int row) { StringGrid2SelectCell(column, row); });
+}
+
+void TF_main::guarded(const std::function<void()>& handler) {
+    try {
+        handler();
+    } catch (const std::exception& e) {
+        reportError(exceptionMessage(e));
+    }
+}
+
+void TF_main::reportError(const QString& message) {
+    QString exe = options_.executableFileName;
+    if (exe.isEmpty()) exe = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    dialogs_.critical(isVisible() ? this : nullptr, applicationTitle(exe),
+                      errorReportText(message));
+}
+
+const CodePageTable& TF_main::cp() {
+    if (!codePage_) codePage_ = platform::codePage(platform::ansiCodePage());
+    return *codePage_;
+}
+
+platform::Path TF_main::listFile() const {
+    return options_.listFile.empty() ? listPath() : options_.listFile;
+}
+
+QWidget* TF_main::activePage() const { return PageControl1->currentWidget(); }
+
+QString TF_main::title() const { return caption_->text(); }
+
+void TF_main::setTitle(const QString& caption) { caption_->setText(caption); }
+
+void TF_main::setListTabVisible(bool visible) {
+    const int i = PageControl1->indexOf(Tabsheet3);
+    if (!visible && PageControl1->currentIndex() == i) PageControl1->setCurrentWidget(TabSheet2);
+    PageControl1->setTabVisible(i, visible);
+}
+
+void TF_main::showCentred() {
+    if (QScreen* s = QGuiApplication::primaryScreen()) {
+        const QRect desktop = s->virtualGeometry();
+        move(desktop.center() - QPoint(width() / 2, height() / 2));
+    }
+    show();
+}
+
+// ---- start-up ----
+
+void TF_main::FormCreate() {
+    try {
+        setUpSimpleView(simple_);
+        list_.setColumnWidth(0, 355);
+        list_.setColumnWidth(1, 355);
+        setUpDetailView(detail_);
+
+        const bool registered = options_.sendToExists ? options_.sendToExists() : sendToExists();
+        if (registered) {
+            {
+                const QSignalBlocker block(CheckBox1);
+                CheckBox1->setChecked(true);
+            }
+            // Ticking rewrites the registration for this executable.
+            CheckBox1Click();
+        }
+
+        if (loadList(list_, listFile(), cp()) == ListLoad::Missing)
+            dialogs_.warning(nullptr, q(kWarningTitle), q(kListMissingWarning));
+        {
+            const QSignalBlocker block(StringGrid2);
+            StringGrid2->setCurrentCell(0, 1);
+        }
+
+        if (!options_.arguments.empty()) {
+            runBatch(options_.arguments);
+            waitForBatch();
+        }
+    } catch (const std::exception& e) {
+        reportError(exceptionMessage(e));
+    }
+}
+
+// ---- frame ----
+
+void TF_main::SpeedButton1Click() { close(); }
+
+void TF_main::SpeedButton2Click() {
+    if (showAbout) showAbout(*this);
+}
+
+void TF_main::SpeedButton6Click() { showMinimized(); }
+
+void TF_main::SpeedButtonMouseEnter(QToolButton* Sender) { setTextColour(Sender, Qt::red); }
+
+void TF_main::SpeedButtonMouseLeave(QToolButton* Sender) { setTextColour(Sender, Qt::white); }
+
+void TF_main::Panel1MouseDown(Qt::MouseButton, int X, int Y) {
+    XX = X;
+    YY = Y;
+    Flg = true;
+}
+
+void TF_main::Panel1MouseMove(Qt::MouseButtons Shift, int X, int Y) {
+    if ((Shift & Qt::LeftButton) && (X != XX || Y != YY) && Flg) {
+        if (!(systemMove && systemMove(*this))) following_ = true;
+        Flg = false;
+    }
+}
+
+bool TF_main::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == Panel1) {
+        switch (event->type()) {
+            case QEvent::MouseButtonPress: {
+                auto* m = static_cast<QMouseEvent*>(event);
+                followPress_ = m->globalPosition().toPoint();
+                followStart_ = pos();
+                const QPoint p = m->position().toPoint();
+                Panel1MouseDown(m->button(), p.x(), p.y());
+                return true;
+            }
+            case QEvent::MouseMove: {
+                auto* m = static_cast<QMouseEvent*>(event);
+                const QPoint p = m->position().toPoint();
+                Panel1MouseMove(m->buttons(), p.x(), p.y());
+                if (following_ && (m->buttons() & Qt::LeftButton))
+                    move(followStart_ + m->globalPosition().toPoint() - followPress_);
+                return true;
+            }
+            case QEvent::MouseButtonRelease:
+                following_ = false;
+                return true;
+            default:
+                break;
+        }
+    } else if (watched == Image1) {
+        // Presses on the picture do not reach the strip.
+        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseMove ||
+            event->type() == QEvent::MouseButtonRelease ||
+            event->type() == QEvent::MouseButtonDblClick)
+            return true;
+    } else if (watched == SpeedButton1 || watched == SpeedButton2 || watched == SpeedButton6) {
+        if (event->type() == QEvent::Enter)
+            SpeedButtonMouseEnter(static_cast<QToolButton*>(watched));
+        if (event->type() == QEvent::Leave)
+            SpeedButtonMouseLeave(static_cast<QToolButton*>(watched));
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// ---- toolbar ----
+
+void TF_main::PageControl1Change() {
+    if (activePage() == Tabsheet3) {
+        SpeedButton3->setText(QStringLiteral("保存"));
+        SpeedButton4->setText(QStringLiteral("行挿入"));
+        SpeedButton5->setText(QStringLiteral("行削除"));
+    } else {
+        SpeedButton3->setText(QStringLiteral("ファイル選択"));
+        SpeedButton4->setText(QStringLiteral("表示クリア"));
+        SpeedButton5->setText(QStringLiteral("CSV出力"));
+    }
+}
+
+void TF_main::updateToolbarEnabled() {
+    // While a batch runs nothing may start another one, clear the views or export them.
+    const bool enabled = !batchRunning() || activePage() == Tabsheet3;
+    for (QToolButton* b : {SpeedButton3, SpeedButton4, SpeedButton5}) b->setEnabled(enabled);
+}
+
+void TF_main::SpeedButton3Click() {
+    if (activePage() == Tabsheet3) {
+        ListSave();
+        return;
+    }
+    if (batchRunning()) return;
+    const QStringList chosen = dialogs_.openFiles(
+        this, q(kOpenDialogTitle),
+        {QStringLiteral("AIとEPSファイル (*.ai *.eps)"), QStringLiteral("AIファイル (*.ai)"),
+         QStringLiteral("EPSファイル (*.eps)"), QStringLiteral("全てのファイル (*)")});
+    if (chosen.isEmpty()) return;
+    std::vector<platform::Path> paths;
+    for (const QString& f : chosen) paths.push_back(platform::pathFromText(f.toStdU16String()));
+    runBatch(std::move(paths));
+}
+
+void TF_main::SpeedButton4Click() {
+    if (activePage() == Tabsheet3) {
+        ListInsert();
+        return;
+    }
+    if (batchRunning()) return;
+    for (int r = simple_.rowCount() - 1; r >= 1; --r) {
+        simple_.clearRow(r);
+        detail_.clearRow(r);
+    }
+    simple_.setRowCount(2);
+    detail_.setRowCount(2);
+}
+
+void TF_main::SpeedButton5Click() {
+    if (activePage() == Tabsheet3) {
+        ListDelete();
+        return;
+    }
+    if (batchRunning()) return;
+    const QString file = dialogs_.saveFile(this, q(kSaveDialogTitle), QStringLiteral("csv"));
+    if (file.isEmpty()) return;
+    const Table& view = activePage() == TabSheet1 ? simple_ : detail_;
+    exportView(view, platform::pathFromText(file.toStdU16String()), cp());
+}
+
+void TF_main::CheckBox1Click() {
+    if (CheckBox1->isChecked()) {
+        if (options_.sendToWrite)
+            options_.sendToWrite();
+        else
+            sendToWrite();
+    } else {
+        if (options_.sendToRemove)
+            options_.sendToRemove();
+        else
+            sendToRemove();
+    }
+}
+
+// ---- conversion list ----
+
+void TF_main::ListConvert() { morvane::ListConvert(simple_, list_); }
+
+void TF_main::ListSave() {
+    saveList(list_, listFile(), cp());
+    QString exe = options_.executableFileName;
+    if (exe.isEmpty()) exe = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    dialogs_.information(this, applicationTitle(exe), q(kListSaved));
+}
+
+void TF_main::ListInsert() {
+    const int column = std::max(0, StringGrid2->currentIndex().column());
+    insertListRow(list_, ActRow);
+    StringGrid2->setCurrentCell(column, ActRow);
+}
+
+void TF_main::ListDelete() {
+    if (ActRow < 1) ActRow = 1;
+    if (!dialogs_.warningOkCancel(this, q(kWarningTitle),
+                                  QString::fromStdU16String(deleteQuestion(list_, ActRow))))
+        return;
+    // Deleting the only entry empties it: the heading stays fixed above one blank entry.
+    deleteListRow(list_, ActRow);
+    // The grid keeps its current cell inside the list; ActRow follows what it shows.
+    const int current = StringGrid2->currentTableRow();
+    if (current >= 1) ActRow = current;
+}
+
+void TF_main::StringGrid2SelectCell(int, int ARow) { ActRow = ARow; }
+
+// ---- batches ----
+
+bool TF_main::runBatch(std::vector<platform::Path> paths) {
+    if (worker_ || paths.empty()) return false;
+    const auto n = static_cast<int>(paths.size());
+    auto codePage = codePage_ ? codePage_ : (cp(), codePage_);
+    F_Progress = new TF_Progress(this);
+    F_Progress->ProgressBar1->setValue(0);
+    F_Progress->ProgressBar1->setMaximum(6 * n);
+    F_Progress->placeCentred();
+    F_Progress->show();
+    F_Progress->repaint();
+
+    BatchEvents ev;
+    ev.step = [this] {
+        if (F_Progress) {
+            F_Progress->StepIt();
+            F_Progress->repaint();
+        }
+    };
+    ev.status = [this](const std::u16string& text) {
+        if (F_Progress) F_Progress->setStatus(QString::fromStdU16String(text));
+    };
+    ev.repaint = [this] {
+        if (F_Progress) F_Progress->repaint();
+    };
+    ev.name = [this](const std::u16string& name) { sink_->name(name); };
+    ev.results = [this](const InspectionResult& r) { sink_->results(r); };
+    ev.holderClear = [this] {
+        source_.reset();
+        Memo1->clear();
+    };
+    ev.holderSet = [this](std::shared_ptr<const InspectionSource> s) {
+        source_ = std::move(s);
+        if (activePage() == TabSheet4) fillMemo();
+    };
+    ev.finished = [this](bool ok, const QString& error) { endBatch(ok, error); };
+    worker_ = std::make_unique<BatchWorker>(this, std::move(paths), codePage, std::move(ev));
+    updateToolbarEnabled();
+    return true;
+}
+
+void TF_main::endBatch(bool ok, const QString& error) {
+    worker_.reset();
+    if (ok) ListConvert();
+    delete F_Progress.data();
+    updateToolbarEnabled();
+    if (!ok) reportError(error);
+    emit batchFinished(ok);
+}
+
+void TF_main::waitForBatch() {
+    if (!worker_) return;
+    QEventLoop loop;
+    connect(this, &TF_main::batchFinished, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+QString TF_main::sourceText() const {
+    if (!source_) return {};
+    try {
+        return QString::fromStdU16String(source_->text());
+    } catch (const std::exception&) {
+        return {};  // the file went away since it was inspected
+    }
+}
+
+void TF_main::fillMemo() {
+    // Only when the page is really shown: the text of a large file is large.
+    if (source_) Memo1->setPlainText(sourceText());
+}
+
+void TF_main::closeEvent(QCloseEvent* event) {
+    // Ends at once, also during a batch: the worker is let go, never waited for.
+    worker_.reset();
+    delete F_Progress.data();
+    event->accept();
+}
+
+// ---- drag and drop ----
+
+namespace {
+std::vector<platform::Path> localPaths(const QMimeData* mime) {
+    std::vector<platform::Path> out;
+    if (!mime || !mime->hasUrls()) return out;
+    for (const QUrl& u : mime->urls()) {
+        if (!u.isLocalFile()) return {};
+        out.push_back(platform::pathFromText(u.toLocalFile().toStdU16String()));
+    }
+    return out;
+}
+}  // namespace
+
+void TF_main::dragEnterEvent(QDragEnterEvent* event) {
+    if (!batchRunning() && !localPaths(event->mimeData()).empty())
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void TF_main::dragMoveEvent(QDragMoveEvent* event) {
+    if (!batchRunning() && !localPaths(event->mimeData()).empty())
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void TF_main::dropEvent(QDropEvent* event) {
+    if (batchRunning()) {
+        event->ignore();
+        return;
+    }
+    const auto paths = expandDropped(localPaths(event->mimeData()));
+    if (paths.empty()) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    guarded([&] { runBatch(paths); });
+}
+
+}  // namespace morvane

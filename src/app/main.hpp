@@ -1,0 +1,171 @@
+// The main window F_main: title strip, toolbar, the three grids and the batches.
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "app/dialogs.hpp"
+#include "inspect/inspect.hpp"
+#include "inspect/table.hpp"
+
+class QCheckBox;
+class QLabel;
+class QPlainTextEdit;
+class QTabWidget;
+class QToolButton;
+
+namespace morvane {
+
+class BatchWorker;
+class StringGrid;
+class TF_Progress;
+
+inline constexpr char16_t kNormalTitle[] = u"　　　　　Morvane";
+inline constexpr char16_t kOpenDialogTitle[] = u"イラストレーターファイルを選択してください。";
+inline constexpr char16_t kSaveDialogTitle[] = u"保存";
+inline constexpr char16_t kWarningTitle[] = u"警告";
+
+// What the window takes from outside; the defaults are the running program's.
+struct MainOptions {
+    Dialogs* dialogs = nullptr;  // null: the real boxes and dialogs
+    platform::Path listFile;     // empty: mrv.ini beside the executable
+    std::vector<platform::Path> arguments;
+    std::shared_ptr<const CodePageTable> codePage;  // null: the system's ANSI code page
+    QString executableFileName;                     // empty: the running executable's
+    // Send To registration; empty functions use the platform layer.
+    std::function<bool()> sendToExists;
+    std::function<void()> sendToWrite;
+    std::function<void()> sendToRemove;
+};
+
+class TF_main : public QWidget {
+    Q_OBJECT
+public:
+    // Builds the controls, then runs FormCreate.
+    explicit TF_main(MainOptions options = {});
+    ~TF_main() override;
+
+    QWidget* Panel1;
+    QWidget* Panel5;
+    QToolButton* SpeedButton1;
+    QToolButton* SpeedButton2;
+    QToolButton* SpeedButton3;
+    QToolButton* SpeedButton4;
+    QToolButton* SpeedButton5;
+    QToolButton* SpeedButton6;
+    StringGrid* StringGrid1;
+    StringGrid* StringGrid2;
+    StringGrid* StringGrid3;
+    QLabel* Image1;
+    QLabel* Label1;
+    QCheckBox* CheckBox1;
+    QTabWidget* PageControl1;
+    QWidget* TabSheet1;
+    QWidget* TabSheet2;
+    QWidget* Tabsheet3;
+    QWidget* TabSheet4;
+    QPlainTextEdit* Memo1;
+
+    // The progress window of the running batch, or null.
+    QPointer<TF_Progress> F_Progress;
+
+    // The version button's action: the about box (src/about) when it is built in.
+    std::function<void(TF_main&)> showAbout;
+    // Starts the platform's window move; false when it has none. Tests replace it.
+    std::function<bool(TF_main&)> systemMove;
+
+    // Panel1's caption: the window's title, also the debug-mode flag.
+    QString title() const;
+    void setTitle(const QString& caption);
+    // Shows or hides the conversion list's tab; the toolbar follows the page shown.
+    void setListTabVisible(bool visible);
+
+    Table& simpleView() { return simple_; }
+    Table& detailView() { return detail_; }
+    Table& conversionList() { return list_; }
+
+    void FormCreate();
+    void SpeedButton1Click();
+    void SpeedButton2Click();
+    void SpeedButton3Click();
+    void SpeedButton4Click();
+    void SpeedButton5Click();
+    void CheckBox1Click();
+    void ListConvert();
+    void ListSave();
+    void ListInsert();
+    void ListDelete();
+    void PageControl1Change();
+    void Panel1MouseDown(Qt::MouseButton Button, int X, int Y);
+    void Panel1MouseMove(Qt::MouseButtons Shift, int X, int Y);
+    void StringGrid2SelectCell(int ACol, int ARow);
+    void SpeedButtonMouseEnter(QToolButton* Sender);
+    void SpeedButtonMouseLeave(QToolButton* Sender);
+    void SpeedButton6Click();
+
+    // Starts a batch over the paths; false when one is running already.
+    bool runBatch(std::vector<platform::Path> paths);
+    bool batchRunning() const { return static_cast<bool>(worker_); }
+    // Services events until the running batch has ended.
+    void waitForBatch();
+    // The inspection text of the last file, made on demand.
+    QString sourceText() const;
+    // The default error report.
+    void reportError(const QString& message);
+
+    // Centred on the desktop, as at start.
+    void showCentred();
+
+    int xx() const { return XX; }
+    int yy() const { return YY; }
+    bool flg() const { return Flg; }
+    int actRow() const { return ActRow; }
+
+signals:
+    void batchFinished(bool ok);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void buildLayout();
+    // Runs a handler; a failure goes to the default error report.
+    void guarded(const std::function<void()>& handler);
+    const CodePageTable& cp();
+    platform::Path listFile() const;
+    QWidget* activePage() const;
+    void updateToolbarEnabled();
+    void endBatch(bool ok, const QString& error);
+    void fillMemo();
+
+    MainOptions options_;
+    Dialogs defaultDialogs_;
+    Dialogs& dialogs_;
+    std::shared_ptr<const CodePageTable> codePage_;
+    Table simple_{3, 2};
+    Table detail_{5, 2};
+    Table list_{2, 2};
+    std::unique_ptr<ViewsSink> sink_;
+    std::unique_ptr<BatchWorker> worker_;
+    std::shared_ptr<const InspectionSource> source_;
+    QLabel* caption_ = nullptr;
+
+    int XX = 0;
+    int YY = 0;
+    int ActRow = 0;
+    bool Flg = false;
+
+    // The window follows the mouse while the platform cannot move it.
+    bool following_ = false;
+    QPoint followPress_;
+    QPoint followStart_;
+};
+
+}  // namespace morvane

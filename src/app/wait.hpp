@@ -1,0 +1,31 @@
+// The progress window of one inspection batch.
+#pragma once
+
+#include <QWidget>
+
+class QFrame;
+class QLabel;
+class QProgressBar;
+
+namespace morvane {
+
+inline constexpr char16_t kProgressWaitText[] = u"処理中です。　しばらくお待ちください...";
+inline constexpr char16_t kProgressFirstStatus[] = u"処理中：";
+
+class TF_Progress : public QWidget {
+    Q_OBJECT
+public:
+    explicit TF_Progress(QWidget* owner);
+
+    QFrame* Panel1;
+    QProgressBar* ProgressBar1;
+    QLabel* Label1;
+    QLabel* Label2;
+
+    void StepIt();
+    void setStatus(const QString& text);
+    // Centred on the owner when it is shown, else on the primary screen.
+    void placeCentred();
+};
+
+}  // namespace morvane

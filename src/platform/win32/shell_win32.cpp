@@ -1,0 +1,46 @@
+// The shell's URL handler and the executable's own version record.
+#include "platform/win32/win32.hpp"  // windows.h before the other system headers
+
+#include <shellapi.h>
+#include <winver.h>
+
+#include <cstring>
+#include <cwchar>
+#include <vector>
+
+namespace morvane::platform {
+
+void openUrl(std::u16string_view url) {
+    // The result is not tested: no mail program or browser is not reported.
+    ShellExecuteW(nullptr, L"open", win32::wide(url).c_str(), nullptr, nullptr, SW_SHOW);
+}
+
+std::optional<std::u16string> versionString() {
+    const std::wstring exe = executablePath().native();
+    DWORD ignored = 0;
+    const DWORD size = GetFileVersionInfoSizeW(exe.c_str(), &ignored);
+    if (size == 0) return std::nullopt;
+    std::vector<unsigned char> buf(size);
+    GetFileVersionInfoW(exe.c_str(), 0, size, buf.data());
+
+    void* value = nullptr;
+    UINT length = 0;
+    if (!VerQueryValueW(buf.data(), L"\\VarFileInfo\\Translation", &value, &length) || length == 0)
+        return std::nullopt;
+    DWORD first = 0;
+    std::memcpy(&first, value, sizeof first);
+    // The entry reads as code page in the high half: exchange the halves, language first.
+    wchar_t hex[9];
+    std::swprintf(hex, 9, L"%08lX", static_cast<unsigned long>(first));
+    const std::wstring block = std::wstring(hex + 4, 4) + std::wstring(hex, 4);
+
+    const std::wstring query = L"\\StringFileInfo\\" + block + L"\\FileVersion";
+    if (!VerQueryValueW(buf.data(), query.c_str(), &value, &length) || length == 0)
+        return std::nullopt;
+    const auto* text = static_cast<const wchar_t*>(value);
+    std::size_t n = 0;
+    while (n < length && text[n] != L'\0') ++n;
+    return win32::u16(std::wstring_view(text, n));
+}
+
+}  // namespace morvane::platform

@@ -1,0 +1,141 @@
+// Moving the frameless window by its title strip (XX, YY, Flg), and dropping files on it.
+#include <QDropEvent>
+#include <QMimeData>
+#include <QTabWidget>
+#include <QUrl>
+
+#include <QLabel>
+#include <QToolButton>
+#include "app/batch.hpp"
+#include "gui_support.hpp"
+
+namespace morvane::test {
+namespace {
+
+void mouse(QWidget* target, QEvent::Type type, QPoint at, Qt::MouseButton button,
+           Qt::MouseButtons held) {
+    QMouseEvent e(type, QPointF(at), QPointF(target->mapToGlobal(at)), button, held,
+                  Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &e);
+}
+
+TEST(TitleDrag, OnePressStartsAtMostOneMoveAndOnlyWithTheLeftButtonAfterTheMouseMoved) {
+    Harness h;
+    TF_main& w = h.startWithList();
+    int moves = 0;
+    w.systemMove = [&](TF_main&) {
+        ++moves;
+        return true;
+    };
+    EXPECT_FALSE(w.flg());
+
+    w.Panel1MouseDown(Qt::RightButton, 100, 10);  // a right press arms the flag ...
+    EXPECT_TRUE(w.flg());
+    EXPECT_EQ(w.xx(), 100);
+    EXPECT_EQ(w.yy(), 10);
+    w.Panel1MouseMove(Qt::RightButton, 120, 12);  // ... but moving with it does nothing
+    EXPECT_EQ(moves, 0);
+    w.Panel1MouseMove(Qt::LeftButton, 100, 10);  // the press point itself does nothing
+    EXPECT_EQ(moves, 0);
+    EXPECT_TRUE(w.flg());
+
+    w.Panel1MouseMove(Qt::LeftButton, 100, 11);
+    EXPECT_EQ(moves, 1);
+    EXPECT_FALSE(w.flg());
+    w.Panel1MouseMove(Qt::LeftButton, 130, 20);
+    EXPECT_EQ(moves, 1) << "one press, one move";
+
+    w.Panel1MouseDown(Qt::LeftButton, 5, 6);
+    w.Panel1MouseMove(Qt::LeftButton, 40, 6);
+    EXPECT_EQ(moves, 2);
+}
+
+TEST(TitleDrag, PressesOnTheCaptionReachTheStripButNotThoseOnThePictureOrTheButtons) {
+    Harness h;
+    TF_main& w = h.startWithList();
+    w.show();
+    mouse(w.Image1, QEvent::MouseButtonPress, {10, 10}, Qt::LeftButton, Qt::LeftButton);
+    EXPECT_FALSE(w.flg());
+    mouse(w.SpeedButton2, QEvent::MouseButtonPress, {10, 10}, Qt::LeftButton, Qt::LeftButton);
+    mouse(w.SpeedButton2, QEvent::MouseButtonRelease, {40, 40}, Qt::LeftButton, Qt::NoButton);
+    EXPECT_FALSE(w.flg());
+    // The caption text is drawn over the strip at x 60.
+    QWidget* atCaption = w.Panel1->childAt(80, 15);
+    mouse(atCaption ? atCaption : w.Panel1, QEvent::MouseButtonPress, {80, 15}, Qt::LeftButton,
+          Qt::LeftButton);
+    EXPECT_TRUE(w.flg());
+    EXPECT_EQ(w.xx(), 80);
+}
+
+TEST(TitleDrag, WithoutASystemMoveTheWindowFollowsTheMouseUntilRelease) {
+    Harness h;
+    TF_main& w = h.startWithList();
+    w.systemMove = [](TF_main&) { return false; };
+    w.show();
+    w.move(100, 100);
+    const QPoint start = w.pos();
+    mouse(w.Panel1, QEvent::MouseButtonPress, {200, 10}, Qt::LeftButton, Qt::LeftButton);
+    // The press point stays under the mouse: global positions are what count.
+    auto moveTo = [&](QPoint global, Qt::MouseButtons held) {
+        const QPoint local = w.Panel1->mapFromGlobal(global);
+        QMouseEvent e(QEvent::MouseMove, QPointF(local), QPointF(global), Qt::NoButton, held,
+                      Qt::NoModifier);
+        QCoreApplication::sendEvent(w.Panel1, &e);
+    };
+    const QPoint pressGlobal = start + QPoint(200, 10);
+    moveTo(pressGlobal + QPoint(30, 40), Qt::LeftButton);
+    EXPECT_EQ(w.pos(), start + QPoint(30, 40));
+    moveTo(pressGlobal + QPoint(-20, 5), Qt::LeftButton);
+    EXPECT_EQ(w.pos(), start + QPoint(-20, 5));
+    mouse(w.Panel1, QEvent::MouseButtonRelease,
+          w.Panel1->mapFromGlobal(pressGlobal + QPoint(-20, 5)), Qt::LeftButton, Qt::NoButton);
+    const QPoint released = w.pos();
+    moveTo(pressGlobal + QPoint(90, 90), Qt::NoButton);
+    EXPECT_EQ(w.pos(), released);
+}
+
+// Sends a drag over the window and, when accepted, the drop; true when the drop was taken.
+bool dropOn(TF_main& w, const std::vector<std::filesystem::path>& paths) {
+    QMimeData mime;
+    QList<QUrl> urls;
+    for (const auto& p : paths)
+        urls.push_back(QUrl::fromLocalFile(QString::fromStdString(p.string())));
+    mime.setUrls(urls);
+    const QPointF at(300, 150);
+    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&w, &enter);
+    if (!enter.isAccepted()) return false;
+    QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&w, &drop);
+    return drop.isAccepted();
+}
+
+TEST(Drop, FilesAndFoldersRunABatchFoldersAsTheirIllustratorFilesSortedByPath) {
+    Harness h;
+    TF_main& w = h.startWithList();
+    w.show();
+    TempDir d;
+    std::filesystem::create_directories(d.path() / "b" / "deep");
+    const std::string eps = readAll(guiData("ai8.eps"));
+    writeAll(d.path() / "b" / "deep" / "Z.EPS", eps);
+    writeAll(d.path() / "b" / "a.Ai", eps);
+    writeAll(d.path() / "b" / "c.eps", eps);
+    writeAll(d.path() / "b" / "notes.txt", "x");
+    writeAll(d.path() / "b" / "eps", "x");  // a name, not an extension
+
+    ASSERT_TRUE(dropOn(w, {guiData("ai10.eps"), d.path() / "b"}));
+    ASSERT_TRUE(w.batchRunning());
+    EXPECT_FALSE(dropOn(w, {guiData("cs6.ai")})) << "refused while a batch runs";
+    w.waitForBatch();
+    EXPECT_EQ(column(w.simpleView(), 0),
+              (std::vector<std::u16string>{u"ファイル名", u"ai10.eps", u"a.Ai", u"c.eps", u"Z.EPS",
+                                           u""}));
+    EXPECT_EQ(w.simpleView().cell(1, 2), u"Illustrator 8") << "converted like any batch";
+    // A folder with nothing to inspect is not taken.
+    TempDir empty;
+    EXPECT_FALSE(dropOn(w, {empty.path()}));
+    EXPECT_FALSE(w.batchRunning());
+}
+
+}  // namespace
+}  // namespace morvane::test

@@ -1,0 +1,128 @@
+// Start-up: headings, the Send To state, the list and the command-line batch, in this order.
+#include <QAbstractEventDispatcher>
+#include <QCheckBox>
+#include <QTabWidget>
+
+#include "app/grid.hpp"
+#include "app/wait.hpp"
+#include "convlist/convlist.hpp"
+#include "gui_support.hpp"
+
+namespace morvane::test {
+namespace {
+
+// Notes, for every progress window shown, whether a main window was visible then.
+struct ProgressShowSpy : QObject {
+    std::vector<bool> mainVisibleAtShow;
+    ProgressShowSpy() { qApp->installEventFilter(this); }
+    ~ProgressShowSpy() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Show && qobject_cast<TF_Progress*>(o))
+            mainVisibleAtShow.push_back(mainWindowVisible());
+        return false;
+    }
+};
+
+TEST(Startup, WithoutArgumentsTheViewsHoldTheirHeadingsAndOneEmptyRow) {
+    Harness h;
+    h.writeList("Raw,Name\r\nA,B\r\nC,D\r\n");
+    ProgressShowSpy spy;
+    TF_main& w = h.start();
+    EXPECT_TRUE(h.dialogs.boxes.empty());
+    EXPECT_TRUE(spy.mainVisibleAtShow.empty()) << "no batch, no progress window";
+    EXPECT_EQ(w.simpleView().row(0),
+              (std::vector<std::u16string>{u"ファイル名", u"作成バージョン", u"保存バージョン"}));
+    EXPECT_EQ(w.detailView().row(0),
+              (std::vector<std::u16string>{u"ファイル名", u"xmp:CreatorTool", u"AI8_CreatorVersion",
+                                           u"Creator", u"リンクファイル"}));
+    EXPECT_EQ(w.simpleView().rowCount(), 2);
+    EXPECT_EQ(w.detailView().rowCount(), 2);
+    EXPECT_EQ(column(w.conversionList(), 0), (std::vector<std::u16string>{u"Raw", u"A", u"C"}));
+    // The grids show the table's widths, and the heading row as their fixed header.
+    EXPECT_EQ(w.StringGrid1->columnWidth(0), 350);
+    EXPECT_EQ(w.StringGrid3->columnWidth(4), 70);
+    EXPECT_EQ(w.StringGrid2->columnWidth(1), 355);
+    EXPECT_EQ(w.StringGrid2->model()->headerData(0, Qt::Horizontal).toString(),
+              QStringLiteral("Raw"));
+    EXPECT_EQ(w.StringGrid2->model()->rowCount(), 2);
+    EXPECT_EQ(w.PageControl1->currentWidget(), w.TabSheet1);
+    EXPECT_EQ(w.title(), qs(kNormalTitle));
+    EXPECT_FALSE(w.PageControl1->isTabVisible(w.PageControl1->indexOf(w.TabSheet4)));
+}
+
+TEST(Startup, MissingListWarnsBeforeTheMainWindowAndTheCommandLineBatchStillRuns) {
+    Harness h;
+    ProgressShowSpy spy;
+    TF_main& w = h.start({guiData("ai8.eps"), guiData("ai10.eps"), guiData("cs6.ai")});
+    ASSERT_EQ(h.dialogs.boxes.size(), 1u);
+    EXPECT_EQ(h.dialogs.boxes[0].kind, QStringLiteral("warning"));
+    EXPECT_EQ(h.dialogs.boxes[0].text, QStringLiteral("変換リスト [mrv.ini] が見つかりません。"));
+    EXPECT_FALSE(h.dialogs.boxes[0].mainVisible);
+    EXPECT_EQ(spy.mainVisibleAtShow, std::vector<bool>{false});
+    EXPECT_FALSE(w.isVisible());
+    // The list: a heading and one entry, all empty.
+    EXPECT_EQ(w.conversionList().rowCount(), 2);
+    EXPECT_EQ(w.conversionList().fixedRows(), 1);
+    EXPECT_EQ(
+        column(w.simpleView(), 0),
+        (std::vector<std::u16string>{u"ファイル名", u"ai8.eps", u"ai10.eps", u"cs6.ai", u""}));
+    EXPECT_EQ(w.detailView().rowCount(), 5);
+    EXPECT_FALSE(w.batchRunning());
+    EXPECT_TRUE(w.F_Progress.isNull());
+}
+
+TEST(Startup, CommandLineRowsAreConvertedBeforeTheWindowOpens) {
+    Harness h;
+    TF_main& w = h.startWithList({guiData("ai8.eps"), guiData("ai10.eps")});
+    EXPECT_TRUE(h.dialogs.boxes.empty());
+    EXPECT_EQ(w.simpleView().row(1), (std::vector<std::u16string>{u"ai8.eps", u"Illustrator 8",
+                                                                  u"Adobe Illustrator(R) 8.0"}));
+    EXPECT_EQ(w.simpleView().row(2),
+              (std::vector<std::u16string>{u"ai10.eps", u"10.0.0", u"Adobe Illustrator(R) 10"}));
+    EXPECT_EQ(w.detailView().row(1),
+              (std::vector<std::u16string>{u"ai8.eps", u"", u"8.0.0", u"Adobe Illustrator(R) 8.0",
+                                           u"0"}));
+    EXPECT_EQ(w.detailView().row(2)[4], u"2");
+}
+
+TEST(Startup, RegisteredSendToIsTickedAndRewrittenBeforeTheListLoads) {
+    Harness h;
+    h.registered = true;
+    TF_main& w = h.start();
+    EXPECT_TRUE(w.CheckBox1->isChecked());
+    EXPECT_EQ(h.sendToCalls, (std::vector<std::string>{"exists", "write"}));
+    ASSERT_EQ(h.dialogs.boxes.size(), 1u);  // the list warning came after
+    // The user's clicks register and unregister.
+    w.CheckBox1->click();
+    w.CheckBox1->click();
+    EXPECT_EQ(h.sendToCalls, (std::vector<std::string>{"exists", "write", "remove", "write"}));
+}
+
+TEST(Startup, AFailingStepSkipsTheLaterStepsAndTheWindowStillOpens) {
+    Harness h;
+    auto o = h.options({guiData("ai8.eps")});
+    o.sendToExists = []() -> bool { throw Error("registry unavailable"); };
+    TF_main w(o);
+    ASSERT_EQ(h.dialogs.boxes.size(), 1u) << "no list warning after the failure";
+    EXPECT_EQ(h.dialogs.boxes[0].kind, QStringLiteral("critical"));
+    EXPECT_EQ(h.dialogs.boxes[0].title, QStringLiteral("Morvane"));
+    EXPECT_EQ(h.dialogs.boxes[0].text, QStringLiteral("registry unavailable."));
+    EXPECT_EQ(w.simpleView().rowCount(), 2) << "the command-line batch did not run";
+    w.showCentred();
+    EXPECT_TRUE(w.isVisible());
+}
+
+TEST(Startup, AFailingCommandLineFileIsReportedBeforeTheWindowOpens) {
+    Harness h;
+    TempDir d;
+    TF_main& w = h.startWithList({guiData("ai8.eps"), d.path() / "gone.eps", guiData("cs6.ai")});
+    ASSERT_EQ(h.dialogs.of("critical").size(), 1u);
+    EXPECT_FALSE(h.dialogs.of("critical")[0].mainVisible);
+    EXPECT_TRUE(h.dialogs.of("critical")[0].text.contains(QStringLiteral("gone.eps")));
+    EXPECT_EQ(column(w.simpleView(), 0),
+              (std::vector<std::u16string>{u"ファイル名", u"ai8.eps", u"gone.eps"}));
+    EXPECT_EQ(w.simpleView().cell(1, 1), u"8.0.0") << "no conversion after a failed batch";
+}
+
+}  // namespace
+}  // namespace morvane::test

@@ -1,0 +1,191 @@
+// The toolbar: captions and actions follow the active page; clear; export; hover colours.
+#include <QCheckBox>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QTabWidget>
+#include <QToolButton>
+
+#include <algorithm>
+
+#include "app/grid.hpp"
+#include "gui_support.hpp"
+
+namespace morvane::test {
+namespace {
+
+QString path(const std::filesystem::path& p) { return QString::fromStdString(p.string()); }
+
+QStringList captions(TF_main& w) {
+    return {w.SpeedButton3->text(), w.SpeedButton4->text(), w.SpeedButton5->text()};
+}
+
+const QStringList kViewCaptions{QStringLiteral("ファイル選択"), QStringLiteral("表示クリア"),
+                                QStringLiteral("CSV出力")};
+const QStringList kListCaptions{QStringLiteral("保存"), QStringLiteral("行挿入"),
+                                QStringLiteral("行削除")};
+
+TEST(Toolbar, CaptionsFollowThePage) {
+    Harness h;
+    TF_main& w = h.startWithList();
+    EXPECT_EQ(captions(w), kViewCaptions);
+    w.PageControl1->setCurrentWidget(w.Tabsheet3);
+    EXPECT_EQ(captions(w), kListCaptions);
+    w.PageControl1->setCurrentWidget(w.TabSheet2);
+    EXPECT_EQ(captions(w), kViewCaptions);
+    // Hiding the list's tab while it is shown moves to the detail view; the captions follow.
+    w.PageControl1->setCurrentWidget(w.Tabsheet3);
+    w.setListTabVisible(false);
+    EXPECT_EQ(w.PageControl1->currentWidget(), w.TabSheet2);
+    EXPECT_EQ(captions(w), kViewCaptions);
+}
+
+TEST(Toolbar, ButtonsActOnTheListOnlyOnItsPage) {
+    Harness h;
+    TF_main& w = h.startWithList({guiData("ai8.eps")});
+    w.show();
+    // On the list's page: save, insert, delete, and the views stay as they are.
+    w.PageControl1->setCurrentWidget(w.Tabsheet3);
+    w.SpeedButton4->click();
+    EXPECT_EQ(w.conversionList().rowCount(), 3);
+    EXPECT_EQ(w.simpleView().rowCount(), 3);
+    h.dialogs.okAnswer = true;
+    w.SpeedButton5->click();
+    EXPECT_EQ(w.conversionList().rowCount(), 2);
+    EXPECT_EQ(h.dialogs.of("question").size(), 1u);
+    w.SpeedButton3->click();
+    EXPECT_EQ(h.dialogs.opened, 0);
+    EXPECT_EQ(h.dialogs.of("information").size(), 1u);
+    EXPECT_EQ(h.dialogs.saveTitle, QString());
+    // Back on a view's page the same buttons clear and export.
+    w.PageControl1->setCurrentWidget(w.TabSheet2);
+    w.SpeedButton4->click();
+    EXPECT_EQ(w.simpleView().rowCount(), 2);
+    EXPECT_EQ(w.conversionList().rowCount(), 2);
+    w.SpeedButton5->click();
+    EXPECT_EQ(h.dialogs.saveTitle, QStringLiteral("保存"));
+    EXPECT_EQ(h.dialogs.saveSuffix, QStringLiteral("csv"));
+}
+
+TEST(Toolbar, ClearEmptiesBothViewsDownToTheirEmptyRow) {
+    Harness h;
+    TF_main& w = h.startWithList();
+    // Typed text in the empty row goes too.
+    w.StringGrid1->model()->setData(w.StringGrid1->model()->index(0, 1), QStringLiteral("typed"),
+                                    Qt::EditRole);
+    EXPECT_EQ(w.simpleView().cell(1, 1), u"typed");
+    w.SpeedButton4->click();
+    EXPECT_EQ(w.simpleView().cell(1, 1), u"");
+    EXPECT_EQ(w.simpleView().rowCount(), 2);
+
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(w.runBatch({guiData("ai8.eps"), guiData("ai10.eps"), guiData("cs6.ai")}));
+        w.waitForBatch();
+    }
+    ASSERT_EQ(w.detailView().rowCount(), 8);
+    w.SpeedButton4->click();
+    for (Table* t : {&w.simpleView(), &w.detailView()}) {
+        EXPECT_EQ(t->rowCount(), 2);
+        for (const auto& cell : t->row(1)) EXPECT_EQ(cell, u"");
+    }
+    EXPECT_EQ(w.simpleView().cell(0, 0), u"ファイル名") << "headings stay";
+    EXPECT_EQ(w.StringGrid1->columnWidth(0), 350) << "widths stay";
+    EXPECT_EQ(w.conversionList().cell(0, 1), u"8.0.0") << "the list stays";
+    // The next result lands in row 1.
+    w.runBatch({guiData("ai10.eps")});
+    w.waitForBatch();
+    EXPECT_EQ(w.detailView().cell(0, 1), u"ai10.eps");
+}
+
+TEST(Toolbar, ExportWritesTheViewOfTheActivePage) {
+    Harness h;
+    TF_main& w = h.startWithList({guiData("ai8.eps")});
+    TempDir out;
+    const auto simple = out.path() / "simple.csv";
+    const auto detail = out.path() / "detail.csv";
+
+    h.dialogs.saveAnswer = path(simple);
+    w.SpeedButton5->click();
+    h.dialogs.saveAnswer = path(detail);
+    w.PageControl1->setCurrentWidget(w.TabSheet2);
+    w.SpeedButton5->click();
+
+    const std::string s = readAll(simple);
+    const std::string d = readAll(detail);
+    EXPECT_NE(s.find("\r\nai8.eps,\"Illustrator 8\",\"Adobe Illustrator(R) 8.0\"\r\n,,\r\n"),
+              std::string::npos)
+        << s;
+    EXPECT_NE(d.find("\r\nai8.eps,,8.0.0,\"Adobe Illustrator(R) 8.0\",0\r\n,,,,\r\n"),
+              std::string::npos)
+        << d;
+    // Headings first: three fields in the simple view, five in the detail view.
+    EXPECT_NE(d.substr(0, d.find("\r\n")).find(",xmp:CreatorTool,AI8_CreatorVersion,Creator,"),
+              std::string::npos);
+    EXPECT_EQ(std::count(s.begin(), s.begin() + static_cast<long>(s.find("\r\n")), ','), 2);
+    EXPECT_TRUE(h.dialogs.boxes.empty()) << "nothing is shown after an export";
+
+    // Cancelling writes nothing.
+    h.dialogs.saveAnswer.clear();
+    std::filesystem::remove(detail);
+    w.SpeedButton5->click();
+    EXPECT_FALSE(std::filesystem::exists(detail));
+}
+
+TEST(Toolbar, ExportFailureGoesToTheErrorReport) {
+    Harness h;
+    TF_main& w = h.startWithList();
+    TempDir out;
+    h.dialogs.saveAnswer = path(out.path() / "no" / "such" / "folder.csv");
+    w.SpeedButton5->click();
+    ASSERT_EQ(h.dialogs.of("critical").size(), 1u);
+    EXPECT_EQ(h.dialogs.of("critical")[0].title, QStringLiteral("Morvane"));
+}
+
+TEST(Frame, TitleButtonsTurnRedUnderTheMouse) {
+    Harness h;
+    TF_main& w = h.startWithList();
+    for (QToolButton* b : {w.SpeedButton1, w.SpeedButton2, w.SpeedButton6}) {
+        QEvent enter(QEvent::Enter);
+        QCoreApplication::sendEvent(b, &enter);
+        EXPECT_EQ(b->palette().color(QPalette::ButtonText), QColor(Qt::red))
+            << b->text().toStdString();
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(b, &leave);
+        EXPECT_EQ(b->palette().color(QPalette::ButtonText), QColor(Qt::white));
+    }
+    EXPECT_EQ(w.SpeedButton2->text(), QStringLiteral("ver"));
+    EXPECT_EQ(w.SpeedButton6->text(), QStringLiteral("－"));
+    EXPECT_EQ(w.SpeedButton1->text(), QStringLiteral("×"));
+}
+
+TEST(Frame, VersionButtonCallsTheAboutBoxAndCloseEndsTheWindow) {
+    Harness h;
+    TF_main& w = h.startWithList();
+    int shown = 0;
+    w.showAbout = [&](TF_main& main) {
+        EXPECT_EQ(&main, &w);
+        ++shown;
+    };
+    w.SpeedButton2->click();
+    EXPECT_EQ(shown, 1);
+    w.show();
+    w.SpeedButton1->click();
+    EXPECT_FALSE(w.isVisible());
+}
+
+TEST(Frame, LabelBesideTheCheckBoxDoesNothing) {
+    Harness h;
+    TF_main& w = h.startWithList();
+    EXPECT_EQ(w.Label1->text(), QStringLiteral("右クリックメニュー「送る」へ登録"));
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), w.Label1->mapToGlobal(QPointF(5, 5)),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w.Label1, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5),
+                        w.Label1->mapToGlobal(QPointF(5, 5)), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(w.Label1, &release);
+    EXPECT_FALSE(w.CheckBox1->isChecked());
+    EXPECT_EQ(h.sendToCalls, std::vector<std::string>{"exists"});
+}
+
+}  // namespace
+}  // namespace morvane::test

@@ -1,0 +1,204 @@
+// Whole files, text files and paths through the Win32 calls.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+
+#include "platform/platform.hpp"
+#include "support.hpp"
+
+using namespace morvane;
+namespace pf = morvane::platform;
+namespace fs = std::filesystem;
+using test::TempDir;
+
+namespace {
+
+// Another process's handle on a file, for as long as the object lives.
+class OtherHandle {
+public:
+    OtherHandle(const fs::path& p, DWORD access, DWORD share)
+        : h_(CreateFileW(p.c_str(), access, share, nullptr, OPEN_EXISTING, 0, nullptr)) {}
+    ~OtherHandle() {
+        if (h_ != INVALID_HANDLE_VALUE) CloseHandle(h_);
+    }
+    bool ok() const { return h_ != INVALID_HANDLE_VALUE; }
+
+private:
+    HANDLE h_;
+};
+
+std::string errorOf(auto&& f) {
+    try {
+        f();
+    } catch (const Error& e) {
+        return e.what();
+    }
+    return "(no error)";
+}
+
+std::string utf8(const fs::path& p) { return toUtf8(pf::pathText(p)); }
+
+std::string systemText(DWORD code) {
+    wchar_t buf[512];
+    DWORD n = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                             code, 0, buf, 512, nullptr);
+    while (n && (buf[n - 1] == L'\r' || buf[n - 1] == L'\n' || buf[n - 1] == L' ')) --n;
+    return toUtf8(std::u16string(buf, buf + n));
+}
+
+}  // namespace
+
+TEST(Win32Files, ReadsWholeFilesWithAnyBytesAndNames) {
+    TempDir dir;
+    const std::string bytes("%!PS\0\x82\xA0\r\n\xFF", 10);
+    const fs::path p = dir.path() / pf::pathFromText(u"日本語 ファイル.ai");
+    test::writeAll(p, bytes);
+    EXPECT_EQ(pf::FileBytes::read(p).bytes(), bytes);
+    EXPECT_EQ(pf::pathText(p).substr(pf::pathText(p).size() - 11), u"日本語 ファイル.ai");
+    test::writeAll(dir.path() / "empty.eps", "");
+    EXPECT_TRUE(pf::FileBytes::read(dir.path() / "empty.eps").bytes().empty());
+}
+
+// Read sharing only: a writer elsewhere keeps us out, a reader does not.
+TEST(Win32Files, FileOpenForWritingElsewhereCannotBeRead) {
+    TempDir dir;
+    const fs::path p = dir.path() / "locked.ai";
+    test::writeAll(p, "data");
+    {
+        OtherHandle reader(p, GENERIC_READ, FILE_SHARE_READ);
+        ASSERT_TRUE(reader.ok());
+        EXPECT_EQ(pf::FileBytes::read(p).bytes(), "data");
+    }
+    OtherHandle writer(p, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
+    ASSERT_TRUE(writer.ok());
+    for (const std::string& message :
+         {errorOf([&] { pf::FileBytes::read(p); }), errorOf([&] { pf::InputFile::open(p); })}) {
+        EXPECT_NE(message.find("\"" + utf8(p) + "\""), std::string::npos) << message;
+        EXPECT_NE(message.find(systemText(ERROR_SHARING_VIOLATION)), std::string::npos) << message;
+    }
+}
+
+TEST(Win32Files, InputFileReadsPiecesAtOffsets) {
+    TempDir dir;
+    const fs::path p = dir.path() / "a.eps";
+    test::writeAll(p, "0123456789");
+    pf::InputFile f = pf::InputFile::open(p);
+    char buf[8] = {};
+    EXPECT_EQ(f.readAt(2, buf, 3), 3u);
+    EXPECT_EQ(std::string(buf, 3), "234");
+    EXPECT_EQ(f.readAt(7, buf, 8), 3u);  // short only at the end
+    EXPECT_EQ(std::string(buf, 3), "789");
+    EXPECT_EQ(f.readAt(10, buf, 8), 0u);
+    EXPECT_EQ(f.readAt(100, buf, 8), 0u);
+    pf::InputFile moved = std::move(f);
+    EXPECT_EQ(moved.readAt(0, buf, 1), 1u);
+}
+
+TEST(Win32Files, ReadErrorsNameTheFullPath) {
+    TempDir dir;
+    const fs::path old = fs::current_path();
+    fs::current_path(dir.path());
+    const std::string missing[] = {errorOf([] { pf::FileBytes::read("missing.ai"); }),
+                                   errorOf([] { pf::InputFile::open("missing.ai"); })};
+    const std::string folder[] = {errorOf([&] { pf::FileBytes::read(dir.path()); }),
+                                  errorOf([&] { pf::InputFile::open(dir.path()); })};
+    fs::current_path(old);
+    for (const auto& m : missing) {
+        EXPECT_NE(m.find(utf8(dir.path() / "missing.ai")), std::string::npos) << m;
+        EXPECT_NE(m.find(systemText(ERROR_FILE_NOT_FOUND)), std::string::npos) << m;
+    }
+    for (const auto& m : folder) EXPECT_NE(m.find(utf8(dir.path())), std::string::npos) << m;
+}
+
+TEST(Win32Files, TextFileMessagesBySystemCode) {
+    const fs::path p = "C:\\data\\mrv.ini";
+    const struct {
+        long code;
+        const char* message;
+    } cases[] = {
+        {2, "指定されたファイルが見つかりません"},
+        {3, "不正なファイル名 - C:\\data\\mrv.ini"},
+        {4, "開かれたファイルが多すぎます。"},
+        {5, "ファイルへのアクセスが拒否されました"},
+        {32, "I/O エラー 32"},
+        {112, "I/O エラー 112"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(pf::textFileMessage(c.code, p), c.message) << c.code;
+    EXPECT_EQ(pf::textFileMessage(3, "rel\\mrv.ini"),
+              "不正なファイル名 - " + utf8(fs::current_path() / "rel\\mrv.ini"));
+}
+
+// The system's own failures reach the same messages.
+TEST(Win32Files, TextFileErrorsFromTheSystem) {
+    TempDir dir;
+    const fs::path file = dir.path() / "mrv.ini";
+    test::writeAll(file, "a,b\r\n");
+    const fs::path noFolder = dir.path() / "none" / "mrv.ini";
+    const fs::path longName = dir.path() / std::string(260, 'x');
+    const std::string badName = "不正なファイル名 - ";
+
+    EXPECT_EQ(errorOf([&] { pf::readTextFileBytes(dir.path() / "missing.ini"); }),
+              "指定されたファイルが見つかりません");
+    EXPECT_EQ(errorOf([&] { pf::readTextFileBytes(noFolder); }), badName + utf8(noFolder));
+    EXPECT_EQ(errorOf([&] { pf::writeFileAtomic(noFolder, "x"); }), badName + utf8(noFolder));
+    EXPECT_EQ(errorOf([&] { pf::readTextFileBytes(longName); }), badName + utf8(longName));
+    EXPECT_EQ(errorOf([&] { pf::writeFileAtomic(longName, "x"); }), badName + utf8(longName));
+    EXPECT_EQ(errorOf([&] { pf::readTextFileBytes(dir.path()); }),
+              "ファイルへのアクセスが拒否されました");
+    {
+        OtherHandle exclusive(file, GENERIC_READ, 0);
+        ASSERT_TRUE(exclusive.ok());
+        EXPECT_EQ(errorOf([&] { pf::readTextFileBytes(file); }), "I/O エラー 32");
+    }
+    EXPECT_EQ(pf::readTextFileBytes(file), "a,b\r\n");
+}
+
+TEST(Win32Files, AtomicWriteReplacesOrLeavesTheOldFileWhole) {
+    TempDir dir;
+    const fs::path file = dir.path() / "mrv.ini";
+    pf::writeFileAtomic(file, "old\r\n");
+    EXPECT_EQ(test::readAll(file), "old\r\n");
+    pf::writeFileAtomic(file, std::string("new\0\r\n", 6));
+    EXPECT_EQ(test::readAll(file), std::string("new\0\r\n", 6));
+    {
+        // A reader that allows no renaming over the file makes the replacement fail.
+        OtherHandle reader(file, GENERIC_READ, FILE_SHARE_READ);
+        ASSERT_TRUE(reader.ok());
+        const std::string message = errorOf([&] { pf::writeFileAtomic(file, "lost\r\n"); });
+        EXPECT_TRUE(message == "ファイルへのアクセスが拒否されました" || message == "I/O エラー 32")
+            << message;
+    }
+    EXPECT_EQ(test::readAll(file), std::string("new\0\r\n", 6));
+    int entries = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir.path())) ++entries;
+    EXPECT_EQ(entries, 1) << "temporary file left behind";
+}
+
+TEST(Win32Files, RegularFileExistsOnlyForFiles) {
+    TempDir dir;
+    test::writeAll(dir.path() / "a.ai", "x");
+    fs::create_directory(dir.path() / "Morvane.lnk");
+    EXPECT_TRUE(pf::regularFileExists(dir.path() / "a.ai"));
+    EXPECT_FALSE(pf::regularFileExists(dir.path() / "Morvane.lnk"));
+    EXPECT_FALSE(pf::regularFileExists(dir.path() / "b.ai"));
+}
+
+TEST(Win32Paths, FileNameIsAfterTheLastBackslashOrColon) {
+    const struct {
+        std::u16string path, name;
+    } cases[] = {
+        {u"C:\\work\\a.ai", u"a.ai"}, {u"C:a.ai", u"a.ai"},
+        {u"a.ai", u"a.ai"},           {u"C:\\work\\", u""},
+        {u"dir/a.ai", u"dir/a.ai"},   {u"\\\\srv\\s\\図.eps", u"図.eps"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(pf::fileNameOf(c.path), c.name) << toUtf8(c.path);
+}
+
+TEST(Win32Paths, ExecutableFromTheModule) {
+    const fs::path exe = pf::executablePath();
+    EXPECT_TRUE(exe.is_absolute());
+    EXPECT_EQ(exe.filename(), "platform_tests.exe");
+    EXPECT_EQ(pf::executableDir(), exe.parent_path());
+    EXPECT_EQ(pf::pathFromText(pf::pathText(exe)), exe);
+}
