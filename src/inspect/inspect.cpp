@@ -340,8 +340,21 @@ InspectionResult inspectFile(const platform::Path& path, const CodePageTable& cp
     return inspectSource(src, cp);
 }
 
+std::string readWholeFile(const platform::Path& path) {
+    platform::InputFile f = platform::InputFile::open(path);
+    std::string bytes;
+    for (;;) {
+        const std::size_t old = bytes.size();
+        const std::size_t step = std::max<std::size_t>(old, 1u << 16);
+        bytes.resize(old + step);
+        const std::size_t got = f.readAt(old, bytes.data() + old, step);
+        bytes.resize(old + got);
+        if (got < step) return bytes;
+    }
+}
+
 std::u16string InspectionSource::text() const {
-    return inspectionText(platform::FileBytes::read(path_).bytes(), *cp_);
+    return inspectionText(readWholeFile(path_), *cp_);
 }
 
 std::u16string inspectionText(std::string_view bytes, const CodePageTable& cp) {

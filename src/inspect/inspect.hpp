@@ -24,6 +24,9 @@ InspectionResult inspectBytes(std::string_view bytes, const CodePageTable& cp);
 // The same, streaming the file in pieces. Throws Error when it cannot be read.
 InspectionResult inspectFile(const platform::Path& path, const CodePageTable& cp);
 
+// All bytes of a file. Throws Error naming the full path and the system's reason.
+std::string readWholeFile(const platform::Path& path);
+
 // The inspection text: the bytes with zero bytes as commas, decoded, every line break CR LF.
 std::u16string inspectionText(std::string_view bytes, const CodePageTable& cp);
 

@@ -83,27 +83,6 @@ private:
     Path path_;
 };
 
-// ---- whole files ----
-// The bytes of a whole file, read-only. Throws Error naming the full path and the system's reason.
-class FileBytes {
-public:
-    FileBytes() = default;
-    FileBytes(const FileBytes&) = delete;
-    FileBytes& operator=(const FileBytes&) = delete;
-    FileBytes(FileBytes&& o) noexcept;
-    FileBytes& operator=(FileBytes&& o) noexcept;
-    ~FileBytes();
-    std::string_view bytes() const { return {data_, static_cast<std::size_t>(size_)}; }
-
-    static FileBytes read(const Path& path);
-
-private:
-    const char* data_ = nullptr;
-    std::uint64_t size_ = 0;
-    void* handle_ = nullptr;  // backend-owned storage
-    void release() noexcept;
-};
-
 // ---- text files (mrv.ini, the export) ----
 // Errors carry the program's messages for system codes 2, 3, 4, 5 and others.
 bool regularFileExists(const Path& path);

@@ -101,72 +101,7 @@ struct Fd {
     }
 };
 
-struct Storage {
-    std::string buffer;
-};
-
 }  // namespace
-
-FileBytes::FileBytes(FileBytes&& o) noexcept : data_(o.data_), size_(o.size_), handle_(o.handle_) {
-    o.data_ = nullptr;
-    o.size_ = 0;
-    o.handle_ = nullptr;
-}
-
-FileBytes& FileBytes::operator=(FileBytes&& o) noexcept {
-    if (this != &o) {
-        release();
-        data_ = o.data_;
-        size_ = o.size_;
-        handle_ = o.handle_;
-        o.data_ = nullptr;
-        o.size_ = 0;
-        o.handle_ = nullptr;
-    }
-    return *this;
-}
-
-FileBytes::~FileBytes() { release(); }
-
-void FileBytes::release() noexcept {
-    auto* s = static_cast<Storage*>(handle_);
-    delete s;
-    handle_ = nullptr;
-    data_ = nullptr;
-    size_ = 0;
-}
-
-FileBytes FileBytes::read(const Path& path) {
-    Fd f;
-    f.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (f.fd < 0) openError(path, errno);
-    struct stat st {};
-    if (::fstat(f.fd, &st) != 0) openError(path, errno);
-    if (S_ISDIR(st.st_mode)) openError(path, EISDIR);
-
-    FileBytes out;
-    auto storage = std::make_unique<Storage>();
-    const auto size = static_cast<std::uint64_t>(st.st_size);
-    // Also pipes and devices, whose size is not known in advance.
-    std::string& b = storage->buffer;
-    b.resize(size > 0 ? size + 1 : 65536);
-    std::size_t got = 0;
-    for (;;) {
-        if (got == b.size()) b.resize(b.size() * 2);
-        const ssize_t r = ::read(f.fd, b.data() + got, b.size() - got);
-        if (r < 0) {
-            if (errno == EINTR) continue;
-            openError(path, errno);
-        }
-        if (r == 0) break;
-        got += static_cast<std::size_t>(r);
-    }
-    b.resize(got);
-    out.data_ = b.data();
-    out.size_ = got;
-    out.handle_ = storage.release();
-    return out;
-}
 
 InputFile::InputFile(InputFile&& o) noexcept : handle_(o.handle_), path_(std::move(o.path_)) {
     o.handle_ = -1;

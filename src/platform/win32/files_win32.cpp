@@ -68,36 +68,6 @@ Path executablePath() {
 
 Path executableDir() { return executablePath().parent_path(); }
 
-// ---- whole files ----
-
-FileBytes::FileBytes(FileBytes&& o) noexcept : data_(o.data_), size_(o.size_), handle_(o.handle_) {
-    o.data_ = nullptr;
-    o.size_ = 0;
-    o.handle_ = nullptr;
-}
-
-FileBytes& FileBytes::operator=(FileBytes&& o) noexcept {
-    if (this != &o) {
-        release();
-        data_ = o.data_;
-        size_ = o.size_;
-        handle_ = o.handle_;
-        o.data_ = nullptr;
-        o.size_ = 0;
-        o.handle_ = nullptr;
-    }
-    return *this;
-}
-
-FileBytes::~FileBytes() { release(); }
-
-void FileBytes::release() noexcept {
-    delete[] static_cast<char*>(handle_);
-    handle_ = nullptr;
-    data_ = nullptr;
-    size_ = 0;
-}
-
 namespace {
 
 std::string fileError(const char* what, const Path& path, DWORD code) {
@@ -136,25 +106,6 @@ Handle openForReading(const Path& path, DWORD& code) {
 }
 
 }  // namespace
-
-FileBytes FileBytes::read(const Path& path) {
-    DWORD code = 0;
-    Handle h = openForReading(path, code);
-    if (!h.valid()) throw Error(fileError("開けません", path, code));
-    LARGE_INTEGER size{};
-    if (!GetFileSizeEx(h.get(), &size))
-        throw Error(fileError("読み込めません", path, GetLastError()));
-    FileBytes out;
-    const auto n = static_cast<std::uint64_t>(size.QuadPart);
-    if (n == 0) return out;
-    std::unique_ptr<char[]> buf(new (std::nothrow) char[n]);
-    if (!buf) throw Error(fileError("読み込めません", path, ERROR_NOT_ENOUGH_MEMORY));
-    if (!readAll(h.get(), buf.get(), n, code)) throw Error(fileError("読み込めません", path, code));
-    out.data_ = buf.get();
-    out.size_ = n;
-    out.handle_ = buf.release();
-    return out;
-}
 
 // ---- inspected files, read in pieces ----
 

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "inspect/inspect.hpp"
 #include "platform/platform.hpp"
 #include "support.hpp"
 
@@ -54,10 +55,10 @@ TEST(Win32Files, ReadsWholeFilesWithAnyBytesAndNames) {
     const std::string bytes("%!PS\0\x82\xA0\r\n\xFF", 10);
     const fs::path p = dir.path() / pf::pathFromText(u"日本語 ファイル.ai");
     test::writeAll(p, bytes);
-    EXPECT_EQ(pf::FileBytes::read(p).bytes(), bytes);
+    EXPECT_EQ(morvane::readWholeFile(p), bytes);
     EXPECT_EQ(pf::pathText(p).substr(pf::pathText(p).size() - 11), u"日本語 ファイル.ai");
     test::writeAll(dir.path() / "empty.eps", "");
-    EXPECT_TRUE(pf::FileBytes::read(dir.path() / "empty.eps").bytes().empty());
+    EXPECT_TRUE(morvane::readWholeFile(dir.path() / "empty.eps").empty());
 }
 
 // Read sharing only: a writer elsewhere keeps us out, a reader does not.
@@ -68,12 +69,12 @@ TEST(Win32Files, FileOpenForWritingElsewhereCannotBeRead) {
     {
         OtherHandle reader(p, GENERIC_READ, FILE_SHARE_READ);
         ASSERT_TRUE(reader.ok());
-        EXPECT_EQ(pf::FileBytes::read(p).bytes(), "data");
+        EXPECT_EQ(morvane::readWholeFile(p), "data");
     }
     OtherHandle writer(p, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
     ASSERT_TRUE(writer.ok());
     for (const std::string& message :
-         {errorOf([&] { pf::FileBytes::read(p); }), errorOf([&] { pf::InputFile::open(p); })}) {
+         {errorOf([&] { morvane::readWholeFile(p); }), errorOf([&] { pf::InputFile::open(p); })}) {
         EXPECT_NE(message.find("\"" + utf8(p) + "\""), std::string::npos) << message;
         EXPECT_NE(message.find(systemText(ERROR_SHARING_VIOLATION)), std::string::npos) << message;
     }
@@ -99,9 +100,9 @@ TEST(Win32Files, ReadErrorsNameTheFullPath) {
     TempDir dir;
     const fs::path old = fs::current_path();
     fs::current_path(dir.path());
-    const std::string missing[] = {errorOf([] { pf::FileBytes::read("missing.ai"); }),
+    const std::string missing[] = {errorOf([] { morvane::readWholeFile("missing.ai"); }),
                                    errorOf([] { pf::InputFile::open("missing.ai"); })};
-    const std::string folder[] = {errorOf([&] { pf::FileBytes::read(dir.path()); }),
+    const std::string folder[] = {errorOf([&] { morvane::readWholeFile(dir.path()); }),
                                   errorOf([&] { pf::InputFile::open(dir.path()); })};
     fs::current_path(old);
     for (const auto& m : missing) {
