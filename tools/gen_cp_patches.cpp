@@ -21,8 +21,8 @@ namespace detail = morvane::platform::detail;
 
 namespace {
 
-const int kCodePages[] = {874, 932, 936, 949, 950, 1250, 1251, 1252,
-                          1253, 1254, 1255, 1256, 1257, 1258};
+const int kCodePages[] = {874,  932,  936,  949,  950,  1250, 1251,
+                          1252, 1253, 1254, 1255, 1256, 1257, 1258};
 
 struct Nls {
     CodePageTable table;
@@ -57,8 +57,8 @@ Nls readNls(const std::string& dir, int number) {
 
     t.fromUnicode.resize(65536);
     for (std::size_t u = 0; u < 65536; ++u)
-        t.fromUnicode[u] = t.doubleByte ? w[wct + u]
-                                        : static_cast<unsigned char>(bytes[2 * wct + u]);
+        t.fromUnicode[u] =
+            t.doubleByte ? w[wct + u] : static_cast<unsigned char>(bytes[2 * wct + u]);
 
     // An undefined byte or pair reads as UniDefaultChar; it is a character only when it
     // is what that character encodes to (932: 0x8145 <-> U+30FB).
@@ -108,7 +108,8 @@ std::vector<Range> diffRanges(const std::vector<std::uint16_t>& base,
         if (i + 1 < n && target[i + 1] == static_cast<std::uint16_t>(target[i] + 1)) r.step = 1;
         std::uint32_t lastDiff = i;
         for (std::uint32_t j = i + 1; j < n; ++j) {
-            auto expect = static_cast<std::uint16_t>(r.value + (j - i) * static_cast<unsigned>(r.step));
+            auto expect =
+                static_cast<std::uint16_t>(r.value + (j - i) * static_cast<unsigned>(r.step));
             if (target[j] != expect) break;
             if (base[j] != target[j]) lastDiff = j;
             // Bridge at most 64 agreeing points, which keeps the scan linear.
@@ -124,7 +125,8 @@ std::vector<Range> diffRanges(const std::vector<std::uint16_t>& base,
 std::vector<std::uint16_t> applied(std::vector<std::uint16_t> v, const std::vector<Range>& rs) {
     for (const Range& r : rs)
         for (std::uint32_t i = 0; i < r.count; ++i)
-            v[r.start + i] = static_cast<std::uint16_t>(r.value + i * static_cast<unsigned>(r.step));
+            v[r.start + i] =
+                static_cast<std::uint16_t>(r.value + i * static_cast<unsigned>(r.step));
     return v;
 }
 
@@ -152,8 +154,8 @@ std::string emit(std::ostream& os, const std::string& name, const std::vector<Ra
     os << "constexpr CpRange " << name << "[] = {";
     std::size_t col = 0;
     for (const Range& r : rs) {
-        std::string item = "{" + hex(r.start) + "," + std::to_string(r.count) + "," +
-                           hex(r.value) + "," + std::to_string(r.step) + "},";
+        std::string item = "{" + hex(r.start) + "," + std::to_string(r.count) + "," + hex(r.value) +
+                           "," + std::to_string(r.step) + "},";
         if (col + item.size() > 96) {
             os << "\n";
             col = 0;
@@ -198,8 +200,8 @@ int main(int argc, char** argv) {
             std::snprintf(sum, sizeof sum, "0x%016llX",
                           static_cast<unsigned long long>(detail::tableChecksum(nls.table)));
             list << "    {" << cp << ", " << hex(nls.defaultChar) << ", "
-                 << hex(nls.table.substitute) << ", " << sum << ", " << leadName << ", "
-                 << decName << ", " << encName << "},\n";
+                 << hex(nls.table.substitute) << ", " << sum << ", " << leadName << ", " << decName
+                 << ", " << encName << "},\n";
             std::cerr << cp << ": " << lead.size() << " lead, " << dec.size() << " decode, "
                       << enc.size() << " encode ranges, "
                       << (static_cast<std::size_t>(body.tellp()) - before) << " bytes\n";

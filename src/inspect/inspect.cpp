@@ -353,9 +353,7 @@ std::string readWholeFile(const platform::Path& path) {
     }
 }
 
-std::u16string InspectionSource::text() const {
-    return inspectionText(readWholeFile(path_), *cp_);
-}
+std::u16string InspectionSource::text() const { return inspectionText(readWholeFile(path_), *cp_); }
 
 std::u16string inspectionText(std::string_view bytes, const CodePageTable& cp) {
     std::u16string out;

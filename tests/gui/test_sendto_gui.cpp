@@ -22,8 +22,10 @@ struct DataHome {
     }
     ~DataHome() {
         ::setenv("HOME", oldHome.c_str(), 1);
-        if (oldData.empty()) ::unsetenv("XDG_DATA_HOME");
-        else ::setenv("XDG_DATA_HOME", oldData.c_str(), 1);
+        if (oldData.empty())
+            ::unsetenv("XDG_DATA_HOME");
+        else
+            ::setenv("XDG_DATA_HOME", oldData.c_str(), 1);
     }
     fs::path file(const char* rel) const { return dir.path() / "data" / rel; }
 };

@@ -68,17 +68,33 @@ TEST(CodePage, BuiltOnceAndSharedAcrossThreads) {
 TEST(CodePage, Cp932DecodesAsWindows) {
     const CodePageTable& t = table(932);
     const std::pair<unsigned, char16_t> cases[] = {
-        {0x8160, u'\uFF5E'}, {0x8161, u'\u2225'}, {0x817C, u'\uFF0D'}, {0x815F, u'\uFF3C'},
-        {0x8145, u'\u30FB'}, {0x82A0, u'\u3042'},
-        {0x8740, u'\u2460'}, {0x8782, u'\u2116'},  // NEC row 13
-        {0xED40, u'\u7E8A'},                       // NEC-selected IBM extensions
-        {0xFA40, u'\u2170'}, {0xFA5C, u'\u7E8A'},  // IBM extensions
-        {0xF040, u'\uE000'}, {0xF9FC, u'\uE757'},  // user-defined area
-        {0x5C, u'\\'},       {0x7E, u'~'},         {0x80, u'\u0080'},
-        {0xA0, u'\uF8F0'},   {0xA1, u'\uFF61'},    {0xDF, u'\uFF9F'},
-        {0xFD, u'\uF8F1'},   {0xFE, u'\uF8F2'},    {0xFF, u'\uF8F3'},
+        {0x8160, u'\uFF5E'},
+        {0x8161, u'\u2225'},
+        {0x817C, u'\uFF0D'},
+        {0x815F, u'\uFF3C'},
+        {0x8145, u'\u30FB'},
+        {0x82A0, u'\u3042'},
+        {0x8740, u'\u2460'},
+        {0x8782, u'\u2116'},  // NEC row 13
+        {0xED40, u'\u7E8A'},  // NEC-selected IBM extensions
+        {0xFA40, u'\u2170'},
+        {0xFA5C, u'\u7E8A'},  // IBM extensions
+        {0xF040, u'\uE000'},
+        {0xF9FC, u'\uE757'},  // user-defined area
+        {0x5C, u'\\'},
+        {0x7E, u'~'},
+        {0x80, u'\u0080'},
+        {0xA0, u'\uF8F0'},
+        {0xA1, u'\uFF61'},
+        {0xDF, u'\uFF9F'},
+        {0xFD, u'\uF8F1'},
+        {0xFE, u'\uF8F2'},
+        {0xFF, u'\uF8F3'},
         // Not characters: unassigned row, trails outside 40-7E / 80-FC.
-        {0x8540, kNone},     {0x817F, kNone},      {0x81FD, kNone},      {0x8130, kNone},
+        {0x8540, kNone},
+        {0x817F, kNone},
+        {0x81FD, kNone},
+        {0x8130, kNone},
     };
     for (auto [code, want] : cases) EXPECT_EQ(decodeCode(t, code), want) << hex(code);
     EXPECT_EQ(t.substitute, u'\u30FB');
@@ -91,10 +107,10 @@ TEST(CodePage, Cp932DecodesAsWindows) {
 TEST(CodePage, Cp932EncodesAsWindows) {
     const CodePageTable& t = table(932);
     const std::pair<char16_t, unsigned> cases[] = {
-        {u'\u00E9', 'e'},    {u'\u00A5', 0x5C},   {u'\u2170', 0xFA40}, {u'\u2252', 0x81E0},
-        {u'\uFFE2', 0x81CA}, {u'\u7E8A', 0xFA5C}, {u'\uFF5E', 0x8160}, {u'\u2015', 0x815C},
-        {u'\u30FB', 0x8145}, {u'\u3042', 0x82A0}, {u'\uFF61', 0xA1},   {u'\uF8F0', 0xA0},
-        {u'\u301C', '?'},    {u'\u2014', '?'},    {u'\u20AC', '?'},    {u'\u0E01', '?'},
+        {u'\u00E9', 'e'},        {u'\u00A5', 0x5C},       {u'\u2170', 0xFA40}, {u'\u2252', 0x81E0},
+        {u'\uFFE2', 0x81CA},     {u'\u7E8A', 0xFA5C},     {u'\uFF5E', 0x8160}, {u'\u2015', 0x815C},
+        {u'\u30FB', 0x8145},     {u'\u3042', 0x82A0},     {u'\uFF61', 0xA1},   {u'\uF8F0', 0xA0},
+        {u'\u301C', '?'},        {u'\u2014', '?'},        {u'\u20AC', '?'},    {u'\u0E01', '?'},
         {char16_t(0xD800), '?'}, {char16_t(0xDC00), '?'},
     };
     for (auto [unit, want] : cases) EXPECT_EQ(t.fromUnicode[unit], want) << hex(unit);
@@ -136,8 +152,7 @@ TEST(CodePage, AsciiIsAlwaysItselfAndNothingElseDecodesToAscii) {
             EXPECT_FALSE(t.lead[b]) << cp << " " << hex(b);
             EXPECT_EQ(t.fromUnicode[b], b) << cp << " " << hex(b);
         }
-        for (unsigned b = 0x80; b < 0x100; ++b)
-            EXPECT_GE(t.single[b], 0x80) << cp << " " << hex(b);
+        for (unsigned b = 0x80; b < 0x100; ++b) EXPECT_GE(t.single[b], 0x80) << cp << " " << hex(b);
         for (std::size_t code = 0x100; code < t.pairs.size(); ++code) {
             // Rows of bytes that are not lead bytes hold nothing.
             if (!t.lead[code >> 8]) {
@@ -206,10 +221,10 @@ std::optional<std::filesystem::path> nlsDir() {
 // What MultiByteToWideChar and WideCharToMultiByte(cp, 0) do, read from an NLS file.
 struct WindowsTable {
     std::uint16_t uniDefault = 0;
-    std::vector<std::uint16_t> multiByte;             // byte -> unit, 0 for lead bytes
+    std::vector<std::uint16_t> multiByte;  // byte -> unit, 0 for lead bytes
     std::vector<bool> lead;
-    std::map<unsigned, std::uint16_t> pairs;          // lead << 8 | trail -> unit
-    std::vector<std::uint16_t> wideChar;              // unit -> bytes
+    std::map<unsigned, std::uint16_t> pairs;  // lead << 8 | trail -> unit
+    std::vector<std::uint16_t> wideChar;      // unit -> bytes
 };
 
 std::optional<WindowsTable> readNls(const std::filesystem::path& file) {
@@ -245,7 +260,8 @@ std::optional<WindowsTable> readNls(const std::filesystem::path& file) {
 
 TEST(CodePage, EveryByteAndPairAndUnitMatchesWindows) {
     auto dir = nlsDir();
-    if (!dir) GTEST_SKIP() << "Wine's NLS tables not found (install wine or set MORVANE_WINE_NLS_DIR)";
+    if (!dir)
+        GTEST_SKIP() << "Wine's NLS tables not found (install wine or set MORVANE_WINE_NLS_DIR)";
     for (int cp : platform::supportedCodePages()) {
         SCOPED_TRACE(cp);
         const auto file = *dir / ("c_" + std::to_string(cp) + ".nls");
@@ -268,13 +284,15 @@ TEST(CodePage, EveryByteAndPairAndUnitMatchesWindows) {
             EXPECT_EQ(t.lead[b], w.lead[b]) << hex(b);
             char16_t want = w.lead[b] ? kNone : b == 0 ? u'\0' : expected(w.multiByte[b], b);
             if (t.single[b] != want && ++mismatches < 10)
-                ADD_FAILURE() << hex(b) << " gives " << hex(t.single[b]) << ", Windows " << hex(want);
+                ADD_FAILURE() << hex(b) << " gives " << hex(t.single[b]) << ", Windows "
+                              << hex(want);
         }
         for (unsigned code = 0x100; code < t.pairs.size(); ++code) {
             auto it = w.pairs.find(code);
             char16_t want = it == w.pairs.end() ? kNone : expected(it->second, code);
             if (t.pairs[code] != want && ++mismatches < 10)
-                ADD_FAILURE() << hex(code) << " gives " << hex(t.pairs[code]) << ", Windows " << hex(want);
+                ADD_FAILURE() << hex(code) << " gives " << hex(t.pairs[code]) << ", Windows "
+                              << hex(want);
         }
         for (unsigned u = 0; u < 65536; ++u)
             if (t.fromUnicode[u] != w.wideChar[u] && ++mismatches < 10)

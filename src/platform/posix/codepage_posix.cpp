@@ -52,8 +52,7 @@ int codePageForLocale(std::string_view locale) {
     }
 
     if (isOneOf(lang, {"ja"})) return 932;
-    if (isOneOf(lang, {"zh"}))
-        return isOneOf(territory, {"TW", "HK", "MO", "Hant"}) ? 950 : 936;
+    if (isOneOf(lang, {"zh"})) return isOneOf(territory, {"TW", "HK", "MO", "Hant"}) ? 950 : 936;
     if (isOneOf(lang, {"ko"})) return 949;
     if (isOneOf(lang, {"th"})) return 874;
     // Languages written in more than one script: glibc names the other script in the modifier.
@@ -81,8 +80,8 @@ public:
     Converter(const char* to, const char* from, int number) : cd_(iconv_open(to, from)) {
         if (cd_ == reinterpret_cast<iconv_t>(-1))
             throw Error("code page " + std::to_string(number) +
-                        " is not available: the system's iconv lacks it (" +
-                        std::strerror(errno) + ")");
+                        " is not available: the system's iconv lacks it (" + std::strerror(errno) +
+                        ")");
     }
     Converter(const Converter&) = delete;
     Converter& operator=(const Converter&) = delete;
@@ -201,9 +200,9 @@ struct CpRange {
 
 struct CpPatches {
     int number;
-    std::uint16_t defaultChar;     // what unmappable units encode to
-    char16_t uniDefaultChar;       // the substitute for invalid bytes
-    std::uint64_t checksum;        // of the finished table
+    std::uint16_t defaultChar;      // what unmappable units encode to
+    char16_t uniDefaultChar;        // the substitute for invalid bytes
+    std::uint64_t checksum;         // of the finished table
     std::span<const CpRange> lead;  // value 1: a lead byte, 0: not
     std::span<const CpRange> decode;
     std::span<const CpRange> encode;
@@ -270,8 +269,8 @@ std::shared_ptr<const CodePageTable> codePage(int number) {
     throw Error("code page " + std::to_string(number) + " is not supported");
 }
 
-int detail::codePageFromEnvironment(const char* override, const char* lcAll,
-                                    const char* lcCtype, const char* lang) {
+int detail::codePageFromEnvironment(const char* override, const char* lcAll, const char* lcCtype,
+                                    const char* lang) {
     if (override && *override) {
         std::string_view s(override);
         int n = 0;
@@ -284,9 +283,8 @@ int detail::codePageFromEnvironment(const char* override, const char* lcAll,
 }
 
 int ansiCodePage() {
-    return detail::codePageFromEnvironment(std::getenv("MORVANE_CODEPAGE"),
-                                           std::getenv("LC_ALL"), std::getenv("LC_CTYPE"),
-                                           std::getenv("LANG"));
+    return detail::codePageFromEnvironment(std::getenv("MORVANE_CODEPAGE"), std::getenv("LC_ALL"),
+                                           std::getenv("LC_CTYPE"), std::getenv("LANG"));
 }
 
 #endif  // MORVANE_CP_BASE_ONLY
