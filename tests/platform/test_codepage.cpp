@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "inspect/codepage.hpp"
 #include "platform/platform.hpp"
 
 namespace morvane {
@@ -203,6 +204,27 @@ TEST(CodePage, EncodingADecodedCharacterGivesItBack) {
             EXPECT_GT(duplicates, 700);
         }
     }
+}
+
+// Whatever encoding writes, decoding reads as a character, and writing that again
+// gives the same bytes.
+TEST(CodePage, EverythingWrittenReadsBack) {
+    for (int n : platform::supportedCodePages()) {
+        const auto cp = platform::codePage(n);
+        int broken = 0;
+        for (unsigned u = 0; u < 0x10000; ++u) {
+            const std::uint16_t code = cp->fromUnicode[u];
+            std::string bytes;
+            if (code > 0xFF) bytes.push_back(static_cast<char>(code >> 8));
+            bytes.push_back(static_cast<char>(code & 0xFF));
+            const std::u16string back = decode(*cp, bytes);
+            if (back.size() != 1 || encode(*cp, back) != bytes) {
+                if (++broken < 10) ADD_FAILURE() << n << ": U+" << std::hex << u << " -> " << code;
+            }
+        }
+        EXPECT_EQ(broken, 0) << n;
+    }
+    EXPECT_EQ(encode(*platform::codePage(932), u"\u3042\uFF5E"), "\x82\xA0\x81\x60");
 }
 
 // ---- against Windows' own tables, as Wine ships them ----

@@ -75,27 +75,6 @@ TEST(Win32CodePage, DecodingFollowsTheSubstituteRule) {
         EXPECT_EQ(decode(*pf::codePage(c.cp), c.bytes), c.text) << c.cp << " " << c.bytes;
 }
 
-// Whatever encoding writes, decoding reads as a character, and writing that again
-// gives the same bytes.
-TEST(Win32CodePage, EncodedTextReadsBack) {
-    for (int n : {932, 1252}) {
-        const auto cp = pf::codePage(n);
-        int broken = 0;
-        for (unsigned u = 0; u < 0x10000; ++u) {
-            const std::uint16_t code = cp->fromUnicode[u];
-            std::string bytes;
-            if (code > 0xFF) bytes.push_back(static_cast<char>(code >> 8));
-            bytes.push_back(static_cast<char>(code & 0xFF));
-            const std::u16string back = decode(*cp, bytes);
-            if (back.size() != 1 || encode(*cp, back) != bytes) {
-                if (++broken < 10) ADD_FAILURE() << n << ": U+" << std::hex << u << " -> " << code;
-            }
-        }
-        EXPECT_EQ(broken, 0) << n;
-    }
-    EXPECT_EQ(encode(*pf::codePage(932), u"\u3042\uFF5E"), "\x82\xA0\x81\x60");
-}
-
 TEST(Win32CodePage, TablesAreBuiltOnceAndShared) {
     std::vector<std::shared_ptr<const CodePageTable>> got(4);
     std::vector<std::thread> threads;
