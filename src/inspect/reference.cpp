@@ -25,40 +25,16 @@ std::int64_t PosAfter(std::u16string_view Substr, std::u16string_view S, std::in
 
 namespace {
 
-// The hidden edit control's selection.
-class Memo {
-public:
-    explicit Memo(std::u16string_view t) : t_(t) {}
-    void setSelStart(std::int64_t s) {
-        start_ = std::clamp<std::int64_t>(s, 0, len());
-        end_ = start_;
-    }
-    void setSelLength(std::int64_t v) {
-        std::int64_t e = start_ + v;
-        end_ = (e < 0 || e > len()) ? len() : e;
-    }
-    std::u16string selText() const {
-        const auto a = std::min(start_, end_), b = std::max(start_, end_);
-        return std::u16string(
-            t_.substr(static_cast<std::size_t>(a), static_cast<std::size_t>(b - a)));
-    }
-
-private:
-    std::int64_t len() const { return static_cast<std::int64_t>(t_.size()); }
-    std::u16string_view t_;
-    std::int64_t start_ = 0, end_ = 0;
-};
-
 constexpr std::u16string_view kCrLf = u"\r\n";
 
-std::u16string lineValue(std::u16string_view T, std::u16string_view marker) {
+std::u16string lineValue(Memo& memo, std::u16string_view marker) {
+    const std::u16string_view T = memo.text();
     const auto m = static_cast<std::int64_t>(marker.size());
     const std::int64_t q = PosAfter(u"%!PS-Adobe-3.0", T, 0);
     if (q == 0) return {};
     const std::int64_t a = PosAfter(marker, T, q + 14);
     if (a == 0) return {};
     const std::int64_t b = PosAfter(kCrLf, T, a + m);
-    Memo memo(T);
     memo.setSelStart(a + m);
     memo.setSelLength(b - a - m - 1);
     return memo.selText();
@@ -66,17 +42,33 @@ std::u16string lineValue(std::u16string_view T, std::u16string_view marker) {
 
 }  // namespace
 
+void Memo::setSelStart(std::int64_t s) {
+    start_ = std::clamp<std::int64_t>(s, 0, length());
+    end_ = start_;
+}
+
+void Memo::setSelLength(std::int64_t v) {
+    const std::int64_t e = start_ + v;
+    end_ = (e < 0 || e > length()) ? length() : e;
+}
+
+std::u16string Memo::selText() const {
+    const auto a = std::min(start_, end_), b = std::max(start_, end_);
+    return text_.substr(static_cast<std::size_t>(a), static_cast<std::size_t>(b - a));
+}
+
 InspectionResult inspectText(std::u16string_view T) {
     InspectionResult r;
-    Memo memo(T);
+    Memo memo;
+    memo.setText(std::u16string(T));
     if (const std::int64_t p = PosAfter(u"<xmp:CreatorTool>", T, 0); p != 0) {
         const std::int64_t a = PosAfter(u"</xmp:CreatorTool>", T, p + 16);
         memo.setSelStart(p + 16);
         memo.setSelLength(a - p - 17);
         r.creatorTool = memo.selText();
     }
-    r.ai8 = lineValue(T, u"%%AI8_CreatorVersion:");
-    r.creator = lineValue(T, u"%%Creator:");
+    r.ai8 = lineValue(memo, u"%%AI8_CreatorVersion:");
+    r.creator = lineValue(memo, u"%%Creator:");
     if (const std::int64_t d = PosAfter(u"%%DocumentFiles:", T, 0); d != 0) {
         r.linkCount = 1;
         std::int64_t e = PosAfter(kCrLf, T, d + 16);

@@ -365,3 +365,26 @@ TEST(Inspection, FilesBeyondTwoGibibytes) {
     EXPECT_EQ(r.creator, u"far");
     EXPECT_EQ(r.linkCount, 2);
 }
+
+// The four rules the cutting relies on, on a text of six characters.
+TEST(Memo, SelectionClampsAsTheEditControlDoes) {
+    Memo memo;
+    memo.setText(u"ab\r\ncd");
+    EXPECT_EQ(memo.text(), u"ab\r\ncd");  // read back unchanged
+    struct Sel {
+        std::int64_t start, length;
+        const char16_t* text;
+    };
+    const Sel cases[] = {
+        {1, 0, u""},        {2, 3, u"\r\nc"},   {9, 0, u""},
+        {9, 2, u""},        {-3, 2, u"ab"},     {2, 10, u"\r\ncd"},
+        {2, -5, u"\r\ncd"}, {4, -4, u"ab\r\n"}, {0, 6, u"ab\r\ncd"},
+    };
+    for (const Sel& c : cases) {
+        memo.setSelStart(c.start);
+        memo.setSelLength(c.length);
+        EXPECT_EQ(memo.selText(), c.text) << c.start << "," << c.length;
+    }
+    memo.clear();
+    EXPECT_EQ(memo.text(), u"");
+}
