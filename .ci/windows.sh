@@ -47,7 +47,7 @@ if ! cmake -S "$root" -B "$out" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cm
   finish
 fi
 if cmake --build "$out" -j "$jobs" \
-    --target morvane-cli platform_tests version_probe version_probe_two; then
+    --target morvane-cli platform_tests version_probe version_probe_two version_probe_bare; then
   pass "build of morvane-cli.exe, platform_tests.exe and the version probes"
 else
   fail "build of morvane-cli.exe, platform_tests.exe and the version probes"

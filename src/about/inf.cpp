@@ -175,10 +175,11 @@ TF_inf::TF_inf(QWidget* owner, DebugModeTarget& target, VersionSource version, U
     connect(Button1, &QPushButton::clicked, this, &TF_inf::Button1Click);
     Button1->setFocus();
 
-    if (const auto v = version())
-        Label2->setText(QStringLiteral("Version ") + QString::fromStdU16String(*v));
-    else
+    // A record without a FileVersion leaves the form's text.
+    if (const auto v = version(); !v)
         Label2->setText(QStringLiteral("Version nothing"));
+    else if (!v->empty())
+        Label2->setText(QStringLiteral("Version ") + QString::fromStdU16String(*v));
     Label2->adjustSize();
 
     const int inside = Bevel1->geometry().right() - Bevel1->frameWidth();

@@ -105,7 +105,8 @@ void remove();  // removes it; a missing registration is not an error
 
 // ---- shell ----
 void openUrl(std::u16string_view url);  // mailto: or http(s):, by the desktop's handler
-// The program's file version ("2.0.1.147"), or nothing when the executable has none.
+// The program's file version ("2.0.1.147"); nothing when the executable has no version
+// record; empty when the record has no translation or no FileVersion for the first one.
 std::optional<std::u16string> versionString();
 
 }  // namespace platform

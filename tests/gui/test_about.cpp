@@ -58,6 +58,9 @@ TEST(AboutBox, VersionLine) {
               "Version 2.0.1.147");  // the build's own version
     EXPECT_EQ(TF_inf(nullptr, main, [] { return std::optional<std::u16string>(); }).Label2->text(),
               "Version nothing");
+    EXPECT_EQ(
+        TF_inf(nullptr, main, [] { return std::optional<std::u16string>(u""); }).Label2->text(),
+        "Version:0.0.0");  // a record without a FileVersion
 }
 
 TEST(AboutBox, TextsAndPlacement) {

@@ -26,7 +26,7 @@ std::optional<std::u16string> versionString() {
     void* value = nullptr;
     UINT length = 0;
     if (!VerQueryValueW(buf.data(), L"\\VarFileInfo\\Translation", &value, &length) || length == 0)
-        return std::nullopt;
+        return std::u16string();
     DWORD first = 0;
     std::memcpy(&first, value, sizeof first);
     // The entry reads as code page in the high half: exchange the halves, language first.
@@ -36,7 +36,7 @@ std::optional<std::u16string> versionString() {
 
     const std::wstring query = L"\\StringFileInfo\\" + block + L"\\FileVersion";
     if (!VerQueryValueW(buf.data(), query.c_str(), &value, &length) || length == 0)
-        return std::nullopt;
+        return std::u16string();
     const auto* text = static_cast<const wchar_t*>(value);
     std::size_t n = 0;
     while (n < length && text[n] != L'\0') ++n;

@@ -22,6 +22,7 @@ TEST(Win32Version, NothingWithoutARecordAndOnlyTheFirstTranslation) {
     } cases[] = {
         {"version_probe.exe", "Version nothing"},
         {"version_probe_two.exe", "Version 1.2.3.4 first"},
+        {"version_probe_bare.exe", "Version:0.0.0"},
     };
     for (const auto& c : cases) {
         const auto probe = pf::executableDir() / c.exe;

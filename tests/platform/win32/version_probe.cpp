@@ -1,4 +1,4 @@
-// Prints the version line of an executable that carries no version record.
+// Prints the version line the about box would show for this executable.
 #include <cstdio>
 #include <string>
 
@@ -6,7 +6,9 @@
 
 int main() {
     const auto v = morvane::platform::versionString();
-    const std::string line = v ? "Version " + morvane::toUtf8(*v) : "Version nothing";
+    const std::string line = !v           ? "Version nothing"
+                             : v->empty() ? "Version:0.0.0"
+                                          : "Version " + morvane::toUtf8(*v);
     std::fwrite(line.data(), 1, line.size(), stdout);
     return 0;
 }
