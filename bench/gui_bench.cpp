@@ -31,9 +31,9 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) files.emplace_back(argv[i]);
     const auto cp = morvane::platform::codePage(morvane::platform::ansiCodePage());
 
-    // The core alone, as morvane-cli runs it; best of three, like the batches below.
+    // The core alone, as morvane-cli runs it; best of seven, like the batches below.
     double coreMs = 1e300;
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < 7; ++round) {
         const auto t0 = std::chrono::steady_clock::now();
         for (std::size_t k = 0; k < files.size(); ++k) {
             morvane::InspectionContext ctx;
@@ -68,7 +68,7 @@ int main(int argc, char** argv) {
     double guiMs = 1e300;
     clock.start();
     tick.start(5);
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < 7; ++round) {
         const qint64 begin = clock.nsecsElapsed();
         w.runBatch(files);
         w.waitForBatch();

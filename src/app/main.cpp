@@ -507,12 +507,6 @@ bool TF_main::runBatch(std::vector<platform::Path> paths) {
     if (worker_ || paths.empty()) return false;
     const auto n = static_cast<int>(paths.size());
     auto codePage = codePage_ ? codePage_ : (cp(), codePage_);
-    F_Progress = new TF_Progress(this);
-    F_Progress->ProgressBar1->setValue(0);
-    F_Progress->ProgressBar1->setMaximum(6 * n);
-    F_Progress->placeCentred();
-    F_Progress->show();
-    F_Progress->repaint();
 
     BatchEvents ev;
     ev.step = [this] {
@@ -538,7 +532,15 @@ bool TF_main::runBatch(std::vector<platform::Path> paths) {
         if (activePage() == TabSheet4) fillMemo();
     };
     ev.finished = [this](bool ok, const QString& error) { endBatch(ok, error); };
+    // The worker starts first: its events wait in the queue until the progress window
+    // below is up, and the file is already being read while the window is built.
     worker_ = std::make_unique<BatchWorker>(this, std::move(paths), codePage, std::move(ev));
+    F_Progress = new TF_Progress(this);
+    F_Progress->ProgressBar1->setValue(0);
+    F_Progress->ProgressBar1->setMaximum(6 * n);
+    F_Progress->placeCentred();
+    F_Progress->show();
+    F_Progress->repaint();
     updateToolbarEnabled();
     return true;
 }
