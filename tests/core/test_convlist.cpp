@@ -19,14 +19,8 @@ using namespace morvane;
 using Fields = std::vector<std::u16string>;
 
 namespace {
-const CodePageTable& cp932() {
-    static auto t = platform::codePage(932);
-    return *t;
-}
-const CodePageTable& cp1252() {
-    static auto t = platform::codePage(1252);
-    return *t;
-}
+using test::cp1252;
+using test::cp932;
 
 Table listOf(const std::vector<Fields>& rows) {
     Table t(2, static_cast<int>(rows.size()));

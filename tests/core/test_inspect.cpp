@@ -11,14 +11,8 @@ using namespace morvane;
 
 namespace {
 
-const CodePageTable& cp932() {
-    static auto t = platform::codePage(932);
-    return *t;
-}
-const CodePageTable& cp1252() {
-    static auto t = platform::codePage(1252);
-    return *t;
-}
+using test::cp1252;
+using test::cp932;
 
 InspectionResult fast(std::string_view bytes, const CodePageTable& cp = cp1252()) {
     return inspectBytes(bytes, cp);

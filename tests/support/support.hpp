@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/platform.hpp"
+
 namespace morvane::test {
 
 // The shared corpus folder, or empty when it is absent (tests then skip).
@@ -21,6 +23,10 @@ private:
     std::filesystem::path path_;
 };
 std::string readAll(const std::filesystem::path& p);
+
+// Code pages are always named: tests never depend on the machine's locale.
+inline const CodePageTable& cp932() { return *platform::codePage(932); }
+inline const CodePageTable& cp1252() { return *platform::codePage(1252); }
 void writeAll(const std::filesystem::path& p, std::string_view bytes);
 
 }  // namespace morvane::test
