@@ -16,5 +16,5 @@ cmake --build build -j"$(nproc 2>/dev/null || echo 2)"
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -x build/bin/morvane ]; then
   exec build/bin/morvane "${files[@]}"
 fi
-echo "No display: the headless inspector shows the simple view instead." >&2
-exec build/bin/morvane-cli "${files[@]}"
+echo "No display: the headless inspector shows the simple view instead (code page 932, shown as UTF-8)." >&2
+build/bin/morvane-cli --codepage 932 "${files[@]}" | iconv -f CP932 -t UTF-8
