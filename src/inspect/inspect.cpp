@@ -4,6 +4,8 @@
 // bytes is exactly a marker in the decoded text, and only the values need decoding.
 #include "inspect/inspect.hpp"
 
+#include "inspect/codepage.hpp"
+
 #include <algorithm>
 #include <cstring>
 
@@ -195,26 +197,12 @@ void appendText(const CodePageTable& cp, const u8* p, const u8* end, std::u16str
         } else if (b == 0) {
             out.push_back(u',');
             ++p;
-        } else if (b < 0x80) {
-            out.push_back(b);
-            ++p;
-        } else if (!cp.lead[b]) {
-            const char16_t c = cp.single[b];
-            out.push_back(c == CodePageTable::kNone ? cp.substitute : c);
-            ++p;
         } else {
-            char16_t c = CodePageTable::kNone;
-            if (p + 1 < end) {
-                const u8 t = p[1] == 0 ? u8{','} : p[1];
-                c = cp.pairs[static_cast<std::size_t>(b) * 256 + t];
-            }
-            if (c != CodePageTable::kNone) {
-                out.push_back(c);
-                p += 2;
-            } else {
-                out.push_back(cp.substitute);
-                ++p;
-            }
+            // A zero byte read as a comma would not pair with a lead byte either:
+            // neither is ever a trail byte.
+            const DecodedChar c = decodeChar(cp, p, end);
+            out.push_back(c.unit);
+            p += c.size;
         }
     }
 }
@@ -240,12 +228,8 @@ public:
     std::size_t afterChar(std::size_t i) {
         const std::string_view v = src_.at(i, 2).bytes;
         if (v.empty()) return i;
-        const u8 b = static_cast<u8>(v[0]);
-        if (b == '\r') return (v.size() > 1 && v[1] == '\n') ? i + 2 : i + 1;
-        if (b < 0x80 || !cp_.lead[b] || v.size() < 2) return i + 1;
-        const u8 t = v[1] == 0 ? u8{','} : static_cast<u8>(v[1]);
-        return cp_.pairs[static_cast<std::size_t>(b) * 256 + t] != CodePageTable::kNone ? i + 2
-                                                                                        : i + 1;
+        if (v[0] == '\r') return (v.size() > 1 && v[1] == '\n') ? i + 2 : i + 1;
+        return i + decodeChar(cp_, bytesOf(v), bytesOf(v) + v.size()).size;
     }
 
     // The next CR or LF at or after i, or the end of the file.

@@ -164,6 +164,7 @@ TEST(CodePage, AsciiIsAlwaysItselfAndNothingElseDecodesToAscii) {
     }
 }
 
+// Also the zero byte and the comma that stands for it in the inspection text.
 TEST(CodePage, MarkerBytesAreNeverATrailByte) {
     for (int cp : platform::supportedCodePages()) {
         const CodePageTable& t = table(cp);
@@ -172,7 +173,8 @@ TEST(CodePage, MarkerBytesAreNeverATrailByte) {
         for (unsigned lead = 0; lead < 256; ++lead) {
             if (!t.lead[lead]) continue;
             ++leads;
-            for (unsigned trail : {unsigned('<'), unsigned('%'), 0x0Du, 0x0Au})
+            for (unsigned trail :
+                 {unsigned('<'), unsigned('%'), 0x0Du, 0x0Au, 0x00u, unsigned(',')})
                 EXPECT_EQ(t.pairs[lead << 8 | trail], kNone) << cp << " " << hex(lead << 8 | trail);
         }
         EXPECT_GT(leads, 30) << cp;
