@@ -83,19 +83,9 @@ QPixmap logoPixmap(int size, qreal devicePixelRatio) {
     return svgPixmap(QStringLiteral(":/morvane.svg"), QSize(size, size), devicePixelRatio);
 }
 
-QIcon appIcon() {
-    QIcon icon;
-    for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) icon.addPixmap(logoPixmap(size));
-    return icon;
-}
+QString TF_inf::normalTitle() { return QString::fromStdU16String(kNormalTitle); }
 
-QString TF_inf::normalTitle() {
-    return QString::fromUtf16(u"\u3000\u3000\u3000\u3000\u3000Morvane");
-}
-
-QString TF_inf::debugTitle() {
-    return QString::fromUtf16(u"\u3000\u3000\u3000\u3000\u3000Debug Mode");
-}
+QString TF_inf::debugTitle() { return QString::fromStdU16String(kDebugTitle); }
 
 TF_inf::TF_inf(QWidget* owner, DebugModeTarget& target, VersionSource version, UrlOpener openUrl)
     : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint),

@@ -18,6 +18,10 @@ class QPushButton;
 
 namespace morvane {
 
+// The main window's title strip: normal, or in debug mode.
+inline constexpr char16_t kNormalTitle[] = u"\u3000\u3000\u3000\u3000\u3000Morvane";
+inline constexpr char16_t kDebugTitle[] = u"\u3000\u3000\u3000\u3000\u3000Debug Mode";
+
 // What the gesture on the logo switches on the main window.
 struct DebugModeTarget {
     virtual ~DebugModeTarget() = default;
@@ -26,9 +30,8 @@ struct DebugModeTarget {
     virtual void setListTabVisible(bool visible) = 0;  // the conversion list's tab
 };
 
-// The program's logo at any size, drawn from its SVG; and the window icon made from it.
+// The program's logo at any size, drawn from its SVG.
 QPixmap logoPixmap(int size, qreal devicePixelRatio = 1.0);
-QIcon appIcon();
 
 class TF_inf : public QDialog {
     Q_OBJECT
@@ -74,18 +77,5 @@ extern TF_inf* F_inf;
 
 // SpeedButton2Click: builds the box over owner, shows it modally and destroys it.
 void showAboutBox(QWidget* owner, DebugModeTarget& target);
-
-// The same for a window that has title(), setTitle() and setListTabVisible() of its own.
-template <class Window>
-void showAboutBoxFor(Window& window) {
-    struct Forward : DebugModeTarget {
-        Window& w;
-        explicit Forward(Window& win) : w(win) {}
-        QString title() const override { return w.title(); }
-        void setTitle(const QString& t) override { w.setTitle(t); }
-        void setListTabVisible(bool v) override { w.setListTabVisible(v); }
-    } target(window);
-    showAboutBox(&window, target);
-}
 
 }  // namespace morvane

@@ -21,10 +21,6 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
-#if __has_include("about/inf.hpp")
-#include "about/inf.hpp"
-#define MORVANE_HAVE_ABOUT 1
-#endif
 #include "app/batch.hpp"
 #include "app/error_report.hpp"
 #include "app/grid.hpp"
@@ -57,16 +53,6 @@ void setTextColour(QWidget* w, const QColor& c) {
     p.setColor(QPalette::WindowText, c);
     w->setPalette(p);
 }
-
-#ifdef MORVANE_HAVE_SENDTO
-bool sendToExists() { return platform::sendto::exists(); }
-void sendToWrite() { platform::sendto::write(); }
-void sendToRemove() { platform::sendto::remove(); }
-#else
-bool sendToExists() { return false; }
-void sendToWrite() {}
-void sendToRemove() {}
-#endif
 
 QToolButton* speedButton(QWidget* parent, const QString& caption, QRect geometry,
                          const QFont& font) {
@@ -105,9 +91,11 @@ TF_main::TF_main(MainOptions options)
         QWindow* h = w.windowHandle();
         return h && h->startSystemMove();
     };
-#ifdef MORVANE_HAVE_ABOUT
-    showAbout = [](TF_main& w) { showAboutBoxFor(w); };
-#endif
+    showAbout = [](TF_main& w) { showAboutBox(&w, w); };
+    // The platform's registration unless the caller gave its own.
+    if (!options_.sendToExists) options_.sendToExists = platform::sendto::exists;
+    if (!options_.sendToWrite) options_.sendToWrite = platform::sendto::write;
+    if (!options_.sendToRemove) options_.sendToRemove = platform::sendto::remove;
     sink_ = std::make_unique<ViewsSink>(simple_, detail_);
     buildLayout();
     FormCreate();
@@ -154,7 +142,7 @@ void TF_main::buildLayout() {
     Image1 = new QLabel(Panel1);
     Image1->setGeometry(0, 0, 30, 30);
     Image1->setAlignment(Qt::AlignCenter);
-    Image1->setPixmap(QIcon(QStringLiteral(":/morvane.svg")).pixmap(20, 20));
+    Image1->setPixmap(logoPixmap(20));
     Image1->installEventFilter(this);
 
     const QFont tahoma11 = pixelFont("Tahoma", 11);
@@ -224,18 +212,13 @@ void TF_main::buildLayout() {
         StringGrid2->setCurrentCell(0, 1);
     }
 
-    connect(SpeedButton1, &QToolButton::clicked, this,
-            [this] { guarded([this] { SpeedButton1Click(); }); });
-    connect(SpeedButton2, &QToolButton::clicked, this,
-            [this] { guarded([this] { SpeedButton2Click(); }); });
-    connect(SpeedButton3, &QToolButton::clicked, this,
-            [this] { guarded([this] { SpeedButton3Click(); }); });
-    connect(SpeedButton4, &QToolButton::clicked, this,
-            [this] { guarded([this] { SpeedButton4Click(); }); });
-    connect(SpeedButton5, &QToolButton::clicked, this,
-            [this] { guarded([this] { SpeedButton5Click(); }); });
-    connect(SpeedButton6, &QToolButton::clicked, this,
-            [this] { guarded([this] { SpeedButton6Click(); }); });
+    const std::pair<QToolButton*, void (TF_main::*)()> clicks[] = {
+        {SpeedButton1, &TF_main::SpeedButton1Click}, {SpeedButton2, &TF_main::SpeedButton2Click},
+        {SpeedButton3, &TF_main::SpeedButton3Click}, {SpeedButton4, &TF_main::SpeedButton4Click},
+        {SpeedButton5, &TF_main::SpeedButton5Click}, {SpeedButton6, &TF_main::SpeedButton6Click}};
+    for (const auto& [button, handler] : clicks)
+        connect(button, &QToolButton::clicked, this,
+                [this, h = handler] { guarded([this, h] { (this->*h)(); }); });
     connect(CheckBox1, &QCheckBox::toggled, this,
             [this] { guarded([this] { CheckBox1Click(); }); });
     // Captions follow the page shown, however it became active.
@@ -256,11 +239,14 @@ void TF_main::guarded(const std::function<void()>& handler) {
     }
 }
 
-void TF_main::reportError(const QString& message) {
+QString TF_main::boxTitle() const {
     QString exe = options_.executableFileName;
     if (exe.isEmpty()) exe = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
-    dialogs_.critical(isVisible() ? this : nullptr, applicationTitle(exe),
-                      errorReportText(message));
+    return applicationTitle(exe);
+}
+
+void TF_main::reportError(const QString& message) {
+    dialogs_.critical(isVisible() ? this : nullptr, boxTitle(), errorReportText(message));
 }
 
 const CodePageTable& TF_main::cp() {
@@ -301,8 +287,7 @@ void TF_main::FormCreate() {
         list_.setColumnWidth(1, 355);
         setUpDetailView(detail_);
 
-        const bool registered = options_.sendToExists ? options_.sendToExists() : sendToExists();
-        if (registered) {
+        if (options_.sendToExists()) {
             {
                 const QSignalBlocker block(CheckBox1);
                 CheckBox1->setChecked(true);
@@ -457,17 +442,10 @@ void TF_main::SpeedButton5Click() {
 }
 
 void TF_main::CheckBox1Click() {
-    if (CheckBox1->isChecked()) {
-        if (options_.sendToWrite)
-            options_.sendToWrite();
-        else
-            sendToWrite();
-    } else {
-        if (options_.sendToRemove)
-            options_.sendToRemove();
-        else
-            sendToRemove();
-    }
+    if (CheckBox1->isChecked())
+        options_.sendToWrite();
+    else
+        options_.sendToRemove();
 }
 
 // ---- conversion list ----
@@ -476,9 +454,7 @@ void TF_main::ListConvert() { morvane::ListConvert(simple_, list_); }
 
 void TF_main::ListSave() {
     saveList(list_, listFile(), cp());
-    QString exe = options_.executableFileName;
-    if (exe.isEmpty()) exe = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
-    dialogs_.information(this, applicationTitle(exe), q(kListSaved));
+    dialogs_.information(this, boxTitle(), q(kListSaved));
 }
 
 void TF_main::ListInsert() {

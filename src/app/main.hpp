@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "about/inf.hpp"
 #include "app/dialogs.hpp"
 #include "inspect/inspect.hpp"
 #include "inspect/table.hpp"
@@ -23,7 +24,6 @@ class BatchWorker;
 class StringGrid;
 class TF_Progress;
 
-inline constexpr char16_t kNormalTitle[] = u"　　　　　Morvane";
 inline constexpr char16_t kOpenDialogTitle[] = u"イラストレーターファイルを選択してください。";
 inline constexpr char16_t kSaveDialogTitle[] = u"保存";
 inline constexpr char16_t kWarningTitle[] = u"警告";
@@ -41,7 +41,7 @@ struct MainOptions {
     std::function<void()> sendToRemove;
 };
 
-class TF_main : public QWidget {
+class TF_main : public QWidget, public DebugModeTarget {
     Q_OBJECT
 public:
     // Builds the controls, then runs FormCreate.
@@ -78,10 +78,10 @@ public:
     std::function<bool(TF_main&)> systemMove;
 
     // Panel1's caption: the window's title, also the debug-mode flag.
-    QString title() const;
-    void setTitle(const QString& caption);
+    QString title() const override;
+    void setTitle(const QString& caption) override;
     // Shows or hides the conversion list's tab; the toolbar follows the page shown.
-    void setListTabVisible(bool visible);
+    void setListTabVisible(bool visible) override;
 
     Table& simpleView() { return simple_; }
     Table& detailView() { return detail_; }
@@ -139,6 +139,8 @@ private:
     // Runs a handler; a failure goes to the default error report.
     void guarded(const std::function<void()>& handler);
     const CodePageTable& cp();
+    // The title of the program's own message boxes.
+    QString boxTitle() const;
     platform::Path listFile() const;
     QWidget* activePage() const;
     void updateToolbarEnabled();

@@ -191,12 +191,12 @@ TEST(AboutBox, OkClosesAndEscapeDoesNot) {
 
 namespace {
 // A main window as the version button sees it.
-struct FakeWindow : QWidget {
+struct FakeWindow : QWidget, DebugModeTarget {
     QString caption = TF_inf::normalTitle();
     bool listTab = true;
-    QString title() const { return caption; }
-    void setTitle(const QString& t) { caption = t; }
-    void setListTabVisible(bool v) { listTab = v; }
+    QString title() const override { return caption; }
+    void setTitle(const QString& t) override { caption = t; }
+    void setListTabVisible(bool v) override { listTab = v; }
 };
 }  // namespace
 
@@ -218,7 +218,7 @@ TEST(AboutBox, ShownModallyOverTheOwnerAndGoneWhenClosed) {
         EXPECT_TRUE(F_inf->isVisible());
         F_inf->Button1->click();
     });
-    showAboutBoxFor(owner);
+    showAboutBox(&owner, owner);
     EXPECT_TRUE(wasOpen);
     EXPECT_EQ(F_inf, nullptr);
     EXPECT_EQ(owner.caption, TF_inf::debugTitle());
