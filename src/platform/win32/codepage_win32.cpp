@@ -73,12 +73,6 @@ std::shared_ptr<const CodePageTable> build(int number) {
         t->fromUnicode[u] = n == 1   ? out[0]
                             : n == 2 ? static_cast<std::uint16_t>(out[0] << 8 | out[1])
                                      : fallback;
-        // Never write bytes that read back as no character.
-        const std::uint16_t code = t->fromUnicode[u];
-        const bool readsBack = code > 0xFF
-                                   ? t->lead[code >> 8] && t->pairs[code] != CodePageTable::kNone
-                                   : !t->lead[code] && t->single[code] != CodePageTable::kNone;
-        if (!readsBack) t->fromUnicode[u] = fallback;
     }
     return t;
 }
