@@ -465,4 +465,25 @@ void setUpCheckView(Table& t) {
     for (int c = 0; c < kCheckColumns; ++c) t.setColumnWidth(c, widths[c]);
 }
 
+std::vector<std::u16string> checkWarnings(const std::vector<std::u16string>& row) {
+    std::vector<std::u16string> why(kCheckColumns);
+    auto cell = [&](int c) -> std::u16string_view {
+        return static_cast<std::size_t>(c) < row.size()
+                   ? std::u16string_view(row[static_cast<std::size_t>(c)])
+                   : std::u16string_view();
+    };
+    if (!cell(kCheckFonts).empty())
+        why[kCheckFonts] =
+            u"アウトライン化されていない文字があります。フォントが必要です（" +
+            std::u16string(cell(kCheckFonts).substr(0, cell(kCheckFonts).find(u':'))) +
+            u" 書体）。";
+    if (!cell(kCheckMissing).empty()) {
+        why[kCheckLinks] = why[kCheckMissing] =
+            u"リンクファイルが見つかりません: " + std::u16string(cell(kCheckMissing));
+    }
+    if (cell(kCheckColour) == u"RGB")
+        why[kCheckColour] = u"カラーモードが RGB です。印刷には CMYK が必要です。";
+    return why;
+}
+
 }  // namespace morvane

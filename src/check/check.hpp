@@ -124,4 +124,9 @@ enum CheckColumn {
 };
 void setUpCheckView(Table& t);
 
+// Why a cell of a check row needs a look, per column (empty: nothing to say): live text in
+// the fonts cell, missing links in the links cells, RGB in the colour cell. Read from the
+// cells themselves, so it follows what the view shows.
+std::vector<std::u16string> checkWarnings(const std::vector<std::u16string>& row);
+
 }  // namespace morvane

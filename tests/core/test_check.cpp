@@ -383,3 +383,18 @@ TEST(Check, DrivenByAPassThatFindsTheCandidates) {
             EXPECT_EQ(drive(bytes, piece, codePage), whole) << file << " in pieces of " << piece;
     }
 }
+
+// The cells that need a look, and why, follow the cells themselves.
+TEST(Check, WarningsFollowTheCells) {
+    const std::vector<std::u16string> clean = {u"a.ai", u"",     u"2/2",
+                                               u"",     u"CMYK", u"210.0 × 297.0 mm"};
+    EXPECT_EQ(checkWarnings(clean), std::vector<std::u16string>(kCheckColumns));
+    const auto why = checkWarnings({u"a.ai", u"2: A, B", u"1/2", u"map.png", u"RGB", u""});
+    EXPECT_EQ(toUtf8(why[kCheckFonts]),
+              "アウトライン化されていない文字があります。フォントが必要です（2 書体）。");
+    EXPECT_EQ(toUtf8(why[kCheckLinks]), "リンクファイルが見つかりません: map.png");
+    EXPECT_EQ(why[kCheckMissing], why[kCheckLinks]);
+    EXPECT_EQ(toUtf8(why[kCheckColour]), "カラーモードが RGB です。印刷には CMYK が必要です。");
+    EXPECT_TRUE(why[kCheckName].empty() && why[kCheckArtboard].empty());
+    EXPECT_EQ(checkWarnings({u"short row"}).size(), std::size_t(kCheckColumns));
+}
