@@ -10,7 +10,7 @@
 
 #include "app/dialogs.hpp"
 #include "app/main.hpp"
-#include "inspect/inspect.hpp"
+#include "inspect/batch.hpp"
 
 namespace {
 struct SilentDialogs : morvane::Dialogs {

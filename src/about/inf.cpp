@@ -2,7 +2,6 @@
 
 #include "platform/platform.hpp"
 
-#include <QDesktopServices>
 #include <QEvent>
 #include <QFrame>
 #include <QKeyEvent>
@@ -93,13 +92,7 @@ TF_inf::TF_inf(QWidget* owner, DebugModeTarget& target, VersionSource version, U
       openUrl_(std::move(openUrl)) {
     if (!version) version = platform::versionString;
     if (!openUrl_) {
-        openUrl_ = [](const QUrl& url) {
-#ifdef _WIN32
-            platform::openUrl(url.toString().toStdU16String());
-#else
-            QDesktopServices::openUrl(url);
-#endif
-        };
+        openUrl_ = [](const QUrl& url) { platform::openUrl(url.toString().toStdU16String()); };
     }
 
     setObjectName(QStringLiteral("F_inf"));

@@ -10,80 +10,76 @@
 namespace morvane {
 
 namespace {
-struct Cancelled {};
 std::atomic<int> threadsAlive{0};
 }  // namespace
 
 bool BatchWorker::anyRunning() { return threadsAlive.load() > 0; }
 
-struct BatchWorker::Shared : ProgressObserver,
-                             ResultSink,
-                             TextHolder,
-                             std::enable_shared_from_this<BatchWorker::Shared> {
-    std::mutex m;
-    QObject* receiver = nullptr;  // null once the UI side let go
-    std::atomic<bool> cancelled{false};
-    std::atomic<bool> running{true};
-    BatchEvents events;
+void QueuedCalls::release() {
+    std::lock_guard<std::mutex> lock(m_);
+    receiver_ = nullptr;
+    released_ = true;
+}
 
-    // Queues f to the UI thread; throws Cancelled so a dropped batch stops at its next step.
+void QueuedCalls::post(std::function<void()> f) {
+    std::lock_guard<std::mutex> lock(m_);
+    if (!receiver_ || released_) throw Cancelled{};
     // Calls that were queued before the UI side let go are dropped on arrival.
-    template <class F>
-    void post(F f) {
-        std::lock_guard<std::mutex> lock(m);
-        if (!receiver || cancelled) throw Cancelled{};
-        QMetaObject::invokeMethod(
-            receiver,
-            [s = shared_from_this(), f = std::move(f)] {
-                if (!s->cancelled) f(*s);
-            },
-            Qt::QueuedConnection);
-    }
+    QMetaObject::invokeMethod(
+        receiver_,
+        [self = shared_from_this(), f = std::move(f)] {
+            if (!self->released_) f();
+        },
+        Qt::QueuedConnection);
+}
 
-    void step() override {
-        post([](Shared& s) { s.events.step(); });
-    }
-    void status(const std::u16string& text) override {
-        post([text](Shared& s) { s.events.status(text); });
-    }
-    void repaint() override {
-        post([](Shared& s) { s.events.repaint(); });
-    }
-    void name(const std::u16string& fileName) override {
-        post([fileName](Shared& s) { s.events.name(fileName); });
-    }
-    void results(const InspectionResult& r) override {
-        post([r](Shared& s) { s.events.results(r); });
-    }
-    void clear() override {
-        post([](Shared& s) { s.events.holderClear(); });
-    }
-    void set(std::shared_ptr<const InspectionSource> source) override {
-        post([source](Shared& s) { s.events.holderSet(source); });
-    }
-};
+void QueuedCalls::step() {
+    post([t = targets_.progress] { t->step(); });
+}
+void QueuedCalls::status(const std::u16string& text) {
+    post([t = targets_.progress, text] { t->status(text); });
+}
+void QueuedCalls::repaint() {
+    post([t = targets_.progress] { t->repaint(); });
+}
+void QueuedCalls::name(const std::u16string& fileName) {
+    post([t = targets_.sink, fileName] { t->name(fileName); });
+}
+void QueuedCalls::results(const InspectionResult& r) {
+    post([t = targets_.sink, r] { t->results(r); });
+}
+void QueuedCalls::skipped() {
+    post([t = targets_.sink] { t->skipped(); });
+}
+void QueuedCalls::done() {
+    post([t = targets_.sink] { t->done(); });
+}
+void QueuedCalls::clear() {
+    post([t = targets_.holder] { t->clear(); });
+}
+void QueuedCalls::set(std::shared_ptr<const InspectionSource> source) {
+    post([t = targets_.holder, source] { t->set(source); });
+}
 
 BatchWorker::BatchWorker(QObject* receiver, std::vector<platform::Path> paths,
-                         std::shared_ptr<const CodePageTable> codePage, BatchEvents events)
-    : shared_(std::make_shared<Shared>()) {
-    shared_->receiver = receiver;
-    shared_->events = std::move(events);
+                         std::shared_ptr<const CodePageTable> codePage, QueuedCalls::Targets ui,
+                         Finished finished)
+    : calls_(std::make_shared<QueuedCalls>(receiver, ui)) {
     // Detached: closing the program must never wait for a large file.
     ++threadsAlive;
-    std::thread([s = shared_, paths = std::move(paths), codePage = std::move(codePage)] {
+    std::thread([calls = calls_, running = running_, paths = std::move(paths),
+                 codePage = std::move(codePage), finished = std::move(finished), ui] {
         InspectionContext ctx;
         ctx.codePage = codePage;
-        ctx.progress = s.get();
-        ctx.sink = s.get();
-        ctx.holder = s.get();
-        const auto n = static_cast<std::int32_t>(paths.size());
+        ctx.progress = ui.progress ? calls.get() : nullptr;
+        ctx.sink = ui.sink ? calls.get() : nullptr;
+        ctx.holder = ui.holder ? calls.get() : nullptr;
         bool ok = true;
         QString error;
         try {
-            for (std::int32_t k = 1; k <= n; ++k)
-                IllustratorSearch(paths[static_cast<std::size_t>(k - 1)], n, k, ctx);
-        } catch (const Cancelled&) {
-            s->running = false;
+            inspectBatch(paths, ctx, OnFailure::StopBatch);
+        } catch (const QueuedCalls::Cancelled&) {
+            *running = false;
             --threadsAlive;
             return;
         } catch (const std::exception& e) {
@@ -94,21 +90,15 @@ BatchWorker::BatchWorker(QObject* receiver, std::vector<platform::Path> paths,
             error = QStringLiteral("Unknown error");
         }
         try {
-            s->post([ok, error](Shared& sh) { sh.events.finished(ok, error); });
-        } catch (const Cancelled&) {
+            calls->post([finished, ok, error] { finished(ok, error); });
+        } catch (const QueuedCalls::Cancelled&) {
         }
-        s->running = false;
+        *running = false;
         --threadsAlive;
     }).detach();
 }
 
-BatchWorker::~BatchWorker() {
-    std::lock_guard<std::mutex> lock(shared_->m);
-    shared_->receiver = nullptr;
-    shared_->cancelled = true;
-}
-
-bool BatchWorker::running() const { return shared_->running; }
+BatchWorker::~BatchWorker() { calls_->release(); }
 
 std::vector<platform::Path> expandDropped(const std::vector<platform::Path>& paths) {
     namespace fs = std::filesystem;

@@ -9,8 +9,8 @@
 
 #include "about/inf.hpp"
 #include "app/dialogs.hpp"
-#include "inspect/inspect.hpp"
-#include "inspect/table.hpp"
+#include "base/table.hpp"
+#include "inspect/batch.hpp"
 
 class QCheckBox;
 class QLabel;
@@ -94,7 +94,6 @@ public:
     void SpeedButton4Click();
     void SpeedButton5Click();
     void CheckBox1Click();
-    void ListConvert();
     void ListSave();
     void ListInsert();
     void ListDelete();
@@ -154,7 +153,11 @@ private:
     Table simple_{3, 2};
     Table detail_{5, 2};
     Table list_{2, 2};
-    std::unique_ptr<ViewsSink> sink_;
+    class BatchProgress;
+    class SourcePage;
+    std::unique_ptr<ResultSink> sink_;
+    std::unique_ptr<ProgressObserver> progress_;
+    std::unique_ptr<TextHolder> sourcePage_;
     std::unique_ptr<BatchWorker> worker_;
     std::shared_ptr<const InspectionSource> source_;
     QLabel* caption_ = nullptr;

@@ -6,7 +6,7 @@
 #include <charconv>
 #include <cstring>
 
-#include "inspect/codepage.hpp"
+#include "base/codepage.hpp"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "check/xmp.hpp"
-#include "inspect/table.hpp"
+#include "base/table.hpp"
 #include "platform/platform.hpp"
 
 namespace morvane {

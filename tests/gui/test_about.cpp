@@ -55,7 +55,7 @@ const auto kAllKeys = Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier;
 TEST(AboutBox, VersionLine) {
     FakeMainWindow main;
     EXPECT_EQ(TF_inf(nullptr, main).Label2->text(),
-              "Version 2.0.1.147");  // the build's own version
+              QStringLiteral("Version " MORVANE_VERSION));  // the build's own version
     EXPECT_EQ(TF_inf(nullptr, main, [] { return std::optional<std::u16string>(); }).Label2->text(),
               "Version nothing");
     EXPECT_EQ(
