@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "check/xmp.hpp"
 #include "base/table.hpp"
+#include "check/xmp.hpp"
 #include "platform/platform.hpp"
 
 namespace morvane {

@@ -18,28 +18,33 @@ namespace pf = morvane::platform;
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: morvane-cli [--view simple|detail] [--list FILE] [--codepage N] [--output FILE] "
-    "PATH...\n"
+    "Usage: morvane-cli [--view simple|detail|check] [--list FILE] [--codepage N]\n"
+    "                   [--encoding ansi|utf-8] [--output FILE] PATH...\n"
     "\n"
     "Inspects each Illustrator (.ai) or EPS file PATH, in order, as one batch: the version\n"
     "that created it, the version that last saved it, and how many linked files it lists.\n"
+    "A folder stands for the .ai and .eps files in it and its subfolders, sorted by path.\n"
     "Then the conversion list is applied to the simple view, and the chosen view is written\n"
     "byte for byte as the program's CSV export writes it: heading row, one row per file,\n"
     "and a trailing empty row, in the ANSI code page with CR LF line ends.\n"
     "\n"
-    "  --view simple|detail  the view to write (default simple): file name, created-with\n"
+    "  --view simple|detail|check\n"
+    "                        the view to write (default simple): file name, created-with\n"
     "                        and saved-with versions; or file name, xmp:CreatorTool,\n"
-    "                        AI8_CreatorVersion, Creator and the linked-file count\n"
+    "                        AI8_CreatorVersion, Creator and the linked-file count; or\n"
+    "                        the check: file name, fonts of live text, linked files found\n"
+    "                        of all, missing linked files, colour mode, artboard size\n"
     "  --list FILE           the conversion list (default: mrv.ini beside this program);\n"
     "                        a missing list is reported on standard error and ignored\n"
     "  --codepage N          the Windows code page of files and output (default: the\n"
     "                        system's ANSI code page; elsewhere MORVANE_CODEPAGE, then the\n"
     "                        locale's language, then 1252)\n"
+    "  --encoding ansi|utf-8 the output's encoding (default ansi: the code page above)\n"
     "  --output FILE         write to FILE (replaced whole) instead of standard output\n"
     "  --help                show this help\n"
     "\n"
-    "A path that cannot be inspected (missing, a folder, unreadable) is reported on\n"
-    "standard error and skipped; the others are still inspected and converted.\n"
+    "A path that cannot be inspected (missing, unreadable) is reported on standard error\n"
+    "and skipped; the others are still inspected and converted.\n"
     "Exit status: 0 when every path was inspected, 1 when any was skipped or the output\n"
     "or the list could not be used, 2 for bad options.\n";
 
@@ -54,6 +59,7 @@ void say(const std::string& utf8) { pf::writeErrorLine(utf8); }
 struct Options {
     bool help = false;
     std::string view = "simple";
+    CsvEncoding encoding = CsvEncoding::Ansi;
     std::optional<pf::Path> list, output;
     std::shared_ptr<const CodePageTable> codePage;
     std::vector<pf::Path> paths;
@@ -93,8 +99,17 @@ Options parseOptions(const std::vector<pf::Path>& args) {
             return o;
         } else if (options && a == "--view") {
             o.view = pf::argumentUtf8(value());
-            if (o.view != "simple" && o.view != "detail")
-                usageError("--view takes simple or detail, not '" + o.view + "'");
+            if (o.view != "simple" && o.view != "detail" && o.view != "check")
+                usageError("--view takes simple, detail or check, not '" + o.view + "'");
+        } else if (options && a == "--encoding") {
+            const std::string v = pf::argumentUtf8(value());
+            if (v == "utf-8" || v == "UTF-8" || v == "utf8") {
+                o.encoding = CsvEncoding::Utf8;
+            } else if (v == "ansi") {
+                o.encoding = CsvEncoding::Ansi;
+            } else {
+                usageError("--encoding takes ansi or utf-8, not '" + v + "'");
+            }
         } else if (options && a == "--list") {
             o.list = value();
         } else if (options && a == "--output") {
@@ -123,9 +138,10 @@ Options parseOptions(const std::vector<pf::Path>& args) {
 
 int execute(const Options& o) {
     const CodePageTable& cp = *o.codePage;
-    Table simple(3, 2), detail(5, 2), conv(2, 2);
+    Table simple(3, 2), detail(5, 2), check(kCheckColumns, 2), conv(2, 2);
     setUpSimpleView(simple);
     setUpDetailView(detail);
+    setUpCheckView(check);
     try {
         if (loadList(conv, o.list ? *o.list : listPath(), cp) == ListLoad::Missing)
             say(toUtf8(kListMissingWarning));
@@ -134,19 +150,22 @@ int execute(const Options& o) {
         return 1;
     }
 
-    ViewsSink sink(simple, detail, conv);
+    // The check is read only when it is asked for: the other views stay as fast as before.
+    const bool wantCheck = o.view == "check";
+    ViewsSink sink(simple, detail, conv, wantCheck ? &check : nullptr);
     InspectionContext ctx;
     ctx.codePage = o.codePage;
     ctx.sink = &sink;
-    const bool complete =
-        inspectBatch(o.paths, ctx, OnFailure::SkipFile, [](const Error& e) { say(e.what()); });
+    ctx.check = wantCheck;
+    const bool complete = inspectBatch(expandDropped(o.paths), ctx, OnFailure::SkipFile,
+                                       [](const Error& e) { say(e.what()); });
 
-    const Table& chosen = o.view == "simple" ? simple : detail;
+    const Table& chosen = o.view == "simple" ? simple : wantCheck ? check : detail;
     try {
         if (o.output) {
-            exportView(chosen, *o.output, cp);
+            exportView(chosen, *o.output, cp, o.encoding);
         } else {
-            const std::string bytes = exportBytes(chosen, cp);
+            const std::string bytes = exportBytes(chosen, cp, o.encoding);
             pf::setBinaryStdout();
             if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() ||
                 std::fflush(stdout) != 0)

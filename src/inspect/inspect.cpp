@@ -5,6 +5,7 @@
 #include "inspect/inspect.hpp"
 
 #include "base/codepage.hpp"
+#include "check/check.hpp"
 
 #include <algorithm>
 #include <cstring>
@@ -99,8 +100,11 @@ private:
 // Finds the first place of every marker in one pass over the bytes.
 class Scanner {
 public:
+    explicit Scanner(CheckReader* check = nullptr) : check_(check) {}
     Marks run(Source& src) {
-        constexpr std::size_t kLongest = kAi8.size();
+        // With the check, a candidate is judged with more bytes behind it.
+        const std::size_t longest =
+            check_ ? std::max(kAi8.size(), CheckReader::kLookahead + 1) : kAi8.size();
         std::size_t base = 0;
         for (;;) {
             const View v = src.at(base, src.chunk());
@@ -108,41 +112,64 @@ public:
             base_ = base;
             // A marker that may run past this piece is looked at with the next one.
             const std::size_t limit =
-                v.toEnd ? b_.size() : (b_.size() > kLongest ? b_.size() - kLongest + 1 : 0);
-            if (scan(limit) || v.toEnd || limit == 0) return m_;
+                v.toEnd ? b_.size() : (b_.size() > longest ? b_.size() - longest + 1 : 0);
+            bool done;
+            if (check_) {
+                check_->beginPiece(b_, limit, v.toEnd);
+                done = scan<true>(limit);
+                check_->endPiece();
+            } else {
+                done = scan<false>(limit);
+            }
+            if (done || v.toEnd || limit == 0) return m_;
             base += limit;
         }
     }
 
 private:
     // Looks at the places [0, limit) of the piece; true when nothing is left to find.
+    template <bool kCheck>
     bool scan(std::size_t limit) {
         const std::size_t n = b_.size();
         std::size_t i = 0;
 #if defined(__SSE2__)
         const __m128i pct = _mm_set1_epi8('%'), bang = _mm_set1_epi8('!'), lt = _mm_set1_epi8('<'),
                       x = _mm_set1_epi8('x'), slash = _mm_set1_epi8('/');
-        while (i + 16 <= limit && i + 17 <= n) {
+        [[maybe_unused]] const __m128i a = _mm_set1_epi8('A'), nine = _mm_set1_epi8('9'),
+                                       q = _mm_set1_epi8('?');
+        while (i + 16 <= limit && i + (kCheck ? 19 : 17) <= n) {
             const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b_.data() + i));
+            const __m128i isPct = _mm_cmpeq_epi8(v0, pct), isLt = _mm_cmpeq_epi8(v0, lt);
+            if (kCheck && _mm_movemask_epi8(_mm_or_si128(isPct, isLt)) == 0) {
+                i += 16;
+                continue;
+            }
             const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b_.data() + i + 1));
-            const __m128i afterPct =
-                _mm_or_si128(_mm_cmpeq_epi8(v1, pct), _mm_cmpeq_epi8(v1, bang));
-            const __m128i afterLt = _mm_or_si128(_mm_cmpeq_epi8(v1, x), _mm_cmpeq_epi8(v1, slash));
-            const __m128i hit = _mm_or_si128(_mm_and_si128(_mm_cmpeq_epi8(v0, pct), afterPct),
-                                             _mm_and_si128(_mm_cmpeq_epi8(v0, lt), afterLt));
+            __m128i afterPct = _mm_or_si128(_mm_cmpeq_epi8(v1, pct), _mm_cmpeq_epi8(v1, bang));
+            __m128i afterLt = _mm_or_si128(_mm_cmpeq_epi8(v1, x), _mm_cmpeq_epi8(v1, slash));
+            if constexpr (kCheck) {
+                const __m128i v3 =
+                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(b_.data() + i + 3));
+                afterPct = _mm_or_si128(
+                    afterPct, _mm_and_si128(_mm_cmpeq_epi8(v1, a), _mm_cmpeq_epi8(v3, nine)));
+                afterLt = _mm_or_si128(afterLt, _mm_cmpeq_epi8(v1, q));
+            }
+            const __m128i hit =
+                _mm_or_si128(_mm_and_si128(isPct, afterPct), _mm_and_si128(isLt, afterLt));
             unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
             while (mask != 0) {
                 const unsigned bit = static_cast<unsigned>(__builtin_ctz(mask));
                 mask &= mask - 1;
-                if (candidate(i + bit)) return true;
+                if (candidate<kCheck>(i + bit)) return true;
             }
             i += 16;
         }
 #endif
         for (; i < limit && i + 1 < n; ++i) {
             const char c = b_[i], d = b_[i + 1];
-            if ((c == '%' && (d == '%' || d == '!')) || (c == '<' && (d == 'x' || d == '/'))) {
-                if (candidate(i)) return true;
+            if ((c == '%' && (d == '%' || d == '!' || (kCheck && d == 'A'))) ||
+                (c == '<' && (d == 'x' || d == '/' || (kCheck && d == '?')))) {
+                if (candidate<kCheck>(i)) return true;
             }
         }
         return false;
@@ -154,9 +181,16 @@ private:
     }
 
     // Returns true once every marker that can still matter has been found.
+    template <bool kCheck>
     bool candidate(std::size_t i) {
         const char c = b_[i], d = b_[i + 1];
         const std::size_t pos = base_ + i;
+        if constexpr (kCheck) {
+            if (c == '<' ? d != '/' : d != '!') {
+                if (d != 'A' || (i + 3 < b_.size() && b_[i + 3] == '9')) check_->candidate(i);
+                if (d == 'A' || d == '?') return false;
+            }
+        }
         if (c == '<') {
             if (d == 'x') {
                 if (m_.open == npos && at(i, kOpen)) m_.open = pos;
@@ -174,12 +208,14 @@ private:
                 if (m_.creator == npos && at(i, kCreator)) m_.creator = pos;
             }
         }
-        return m_.complete();
+        // The check reads to the end of the file.
+        return !kCheck && m_.complete();
     }
 
     std::string_view b_;
     std::size_t base_ = 0;
     Marks m_;
+    CheckReader* check_;
 };
 
 bool isBreak(u8 c) { return c == '\r' || c == '\n'; }
@@ -300,8 +336,8 @@ private:
     const CodePageTable& cp_;
 };
 
-InspectionResult inspectSource(Source& src, const CodePageTable& cp) {
-    const Marks m = Scanner().run(src);
+InspectionResult inspectSource(Source& src, const CodePageTable& cp, CheckReader* check = nullptr) {
+    const Marks m = Scanner(check).run(src);
     Values v(src, cp);
     InspectionResult r;
     if (m.open != npos) r.creatorTool = v.range(m.open + kOpen.size(), m.close);
@@ -318,10 +354,11 @@ InspectionResult inspectBytes(std::string_view bytes, const CodePageTable& cp) {
     return inspectSource(src, cp);
 }
 
-InspectionResult inspectFile(const platform::Path& path, const CodePageTable& cp) {
+InspectionResult inspectFile(const platform::Path& path, const CodePageTable& cp,
+                             CheckReader* check) {
     platform::InputFile f = platform::InputFile::open(path);
     FileSource src(f);
-    return inspectSource(src, cp);
+    return inspectSource(src, cp, check);
 }
 
 std::string readWholeFile(const platform::Path& path) {

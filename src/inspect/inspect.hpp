@@ -3,9 +3,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "check/check.hpp"
 #include "platform/platform.hpp"
 
 namespace morvane {
@@ -15,13 +17,18 @@ struct InspectionResult {
     std::u16string ai8;          // %%AI8_CreatorVersion: after the first %!PS-Adobe-3.0
     std::u16string creator;      // %%Creator: after the first %!PS-Adobe-3.0
     std::int64_t linkCount = 0;  // %%DocumentFiles: plus its %%+ lines
+    // The check view's facts, when the batch asked for them.
+    std::optional<CheckResult> check;
+    LinkStatus links;
     bool operator==(const InspectionResult&) const = default;
 };
 
 // The inspection of raw bytes, searched without decoding the whole text.
 InspectionResult inspectBytes(std::string_view bytes, const CodePageTable& cp);
-// The same, streaming the file in pieces. Throws Error when it cannot be read.
-InspectionResult inspectFile(const platform::Path& path, const CodePageTable& cp);
+// The same, streaming the file in pieces, and feeding the check in the same pass when one
+// is given. Throws Error when it cannot be read.
+InspectionResult inspectFile(const platform::Path& path, const CodePageTable& cp,
+                             CheckReader* check = nullptr);
 
 // All bytes of a file. Throws Error naming the full path and the system's reason.
 std::string readWholeFile(const platform::Path& path);
