@@ -6,7 +6,7 @@
 # Usage: bench/check.sh [BUILD_DIR]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-$root/build}
+build=$(cd "${1:-$root/build}" 2>/dev/null && pwd || echo "${1:-$root/build}")
 cli=$build/bin/morvane-cli
 [ -x "$cli" ] || { cmake -S "$root" -B "$build" -DMORVANE_GUI=OFF >/dev/null; cmake --build "$build" -j2 --target morvane-cli >/dev/null; }
 work=$(mktemp -d)
@@ -68,7 +68,7 @@ check_big=$(seconds "$cli --list mrv.ini --view check big.ai")
 cat_small=$(seconds "cat small/*")
 detail_small=$(seconds "$cli --list mrv.ini --view detail small/*")
 check_small=$(seconds "$cli --list mrv.ini --view check small/*")
-peak_kb=$(/usr/bin/time -f %M "$cli" --list mrv.ini --view check big.ai 2>&1 >/dev/null | tail -1)
+peak_kb=$( (/usr/bin/time -f %M "$cli" --list mrv.ini --view check big.ai 2>&1 >/dev/null || true) | tail -1)
 
 awk -v cb="$cat_big" -v db="$detail_big" -v kb="$check_big" -v cs="$cat_small" \
     -v ds="$detail_small" -v ks="$check_small" -v pk="$peak_kb" 'BEGIN {

@@ -74,6 +74,7 @@ BatchWorker::BatchWorker(QObject* receiver, std::vector<platform::Path> paths,
         ctx.progress = ui.progress ? calls.get() : nullptr;
         ctx.sink = ui.sink ? calls.get() : nullptr;
         ctx.holder = ui.holder ? calls.get() : nullptr;
+        ctx.check = true;  // every batch fills the check view too
         bool ok = true;
         QString error;
         try {

@@ -39,6 +39,7 @@ namespace {
 const QColor kBackground(50, 50, 50);
 const QColor kBtnFace(240, 240, 240);
 const QColor kAppWorkSpace(171, 171, 171);
+const QColor kCheckWarning(255, 226, 170);  // soft amber: catches the eye, keeps text readable
 
 QFont pixelFont(const char* family, int pixels) {
     QFont f(QString::fromLatin1(family));
@@ -136,7 +137,7 @@ TF_main::TF_main(MainOptions options)
     if (!options_.sendToWrite) options_.sendToWrite = platform::sendto::write;
     if (!options_.sendToRemove) options_.sendToRemove = platform::sendto::remove;
     // The list as it is when a batch ends converts its rows.
-    sink_ = std::make_unique<ViewsSink>(simple_, detail_, list_);
+    sink_ = std::make_unique<ViewsSink>(simple_, detail_, list_, &check_);
     progress_ = std::make_unique<BatchProgress>(*this);
     sourcePage_ = std::make_unique<SourcePage>(*this);
     buildLayout();
@@ -227,6 +228,10 @@ void TF_main::buildLayout() {
     StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
     StringGrid2->setObjectName(QStringLiteral("StringGrid2"));
     StringGrid3->setObjectName(QStringLiteral("StringGrid3"));
+    StringGrid4 = new StringGrid(check_, {kBtnFace, kAppWorkSpace});
+    StringGrid4->setObjectName(QStringLiteral("StringGrid4"));
+    // Cells that need a look get a soft warning colour and say why.
+    StringGrid4->tableModel()->setCellNotes(checkWarnings, kCheckWarning);
     Memo1 = new QPlainTextEdit;
     Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
     Memo1->setFont(pixelFont("Tahoma", 11));
@@ -235,11 +240,13 @@ void TF_main::buildLayout() {
     TabSheet2 = page(StringGrid3);
     Tabsheet3 = page(StringGrid2);
     TabSheet4 = page(Memo1);
+    TabSheet5 = page(StringGrid4);
     PageControl1->addTab(TabSheet1, QStringLiteral("簡易表示"));
     PageControl1->addTab(TabSheet2, QStringLiteral("詳細表示"));
+    PageControl1->addTab(TabSheet5, QStringLiteral("チェック"));
     PageControl1->addTab(Tabsheet3, QStringLiteral("変換リスト"));
     PageControl1->addTab(TabSheet4, QStringLiteral("ソース"));
-    PageControl1->setTabVisible(3, false);
+    PageControl1->setTabVisible(PageControl1->indexOf(TabSheet4), false);
     PageControl1->setCurrentWidget(TabSheet1);
     QPalette tabs = PageControl1->palette();
     tabs.setColor(QPalette::WindowText, Qt::white);
@@ -328,6 +335,7 @@ void TF_main::FormCreate() {
         list_.setColumnWidth(0, 355);
         list_.setColumnWidth(1, 355);
         setUpDetailView(detail_);
+        setUpCheckView(check_);
 
         if (options_.sendToExists()) {
             {
@@ -466,9 +474,11 @@ void TF_main::SpeedButton4Click() {
     for (int r = simple_.rowCount() - 1; r >= 1; --r) {
         simple_.clearRow(r);
         detail_.clearRow(r);
+        check_.clearRow(r);
     }
     simple_.setRowCount(2);
     detail_.setRowCount(2);
+    check_.setRowCount(2);
 }
 
 void TF_main::SpeedButton5Click() {
@@ -479,7 +489,9 @@ void TF_main::SpeedButton5Click() {
     if (batchRunning()) return;
     const QString file = dialogs_.saveFile(this, q(kSaveDialogTitle), QStringLiteral("csv"));
     if (file.isEmpty()) return;
-    const Table& view = activePage() == TabSheet1 ? simple_ : detail_;
+    const Table& view = activePage() == TabSheet1   ? simple_
+                        : activePage() == TabSheet5 ? check_
+                                                    : detail_;
     exportView(view, platform::pathFromText(file.toStdU16String()), cp());
 }
 

@@ -10,6 +10,7 @@
 #include "about/inf.hpp"
 #include "app/dialogs.hpp"
 #include "base/table.hpp"
+#include "check/check.hpp"
 #include "inspect/batch.hpp"
 
 class QCheckBox;
@@ -59,6 +60,7 @@ public:
     StringGrid* StringGrid1;
     StringGrid* StringGrid2;
     StringGrid* StringGrid3;
+    StringGrid* StringGrid4;  // the check view
     QLabel* Image1;
     QLabel* Label1;
     QCheckBox* CheckBox1;
@@ -67,6 +69,7 @@ public:
     QWidget* TabSheet2;
     QWidget* Tabsheet3;
     QWidget* TabSheet4;
+    QWidget* TabSheet5;  // チェック
     QPlainTextEdit* Memo1;
 
     // The progress window of the running batch, or null.
@@ -85,6 +88,7 @@ public:
 
     Table& simpleView() { return simple_; }
     Table& detailView() { return detail_; }
+    Table& checkView() { return check_; }
     Table& conversionList() { return list_; }
 
     void FormCreate();
@@ -152,6 +156,7 @@ private:
     std::shared_ptr<const CodePageTable> codePage_;
     Table simple_{3, 2};
     Table detail_{5, 2};
+    Table check_{kCheckColumns, 2};
     Table list_{2, 2};
     class BatchProgress;
     class SourcePage;

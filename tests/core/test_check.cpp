@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "check/check.hpp"
+#include "inspect/inspect.hpp"
 #include "support.hpp"
 
 using namespace morvane;
@@ -397,4 +398,38 @@ TEST(Check, WarningsFollowTheCells) {
     EXPECT_EQ(toUtf8(why[kCheckColour]), "カラーモードが RGB です。印刷には CMYK が必要です。");
     EXPECT_TRUE(why[kCheckName].empty() && why[kCheckArtboard].empty());
     EXPECT_EQ(checkWarnings({u"short row"}).size(), std::size_t(kCheckColumns));
+}
+
+// Inside the inspection's pass the check reads the same as on its own, across the pass's
+// pieces, and the inspection's own values do not change.
+TEST(Check, ReadInTheInspectionsPass) {
+    test::TempDir tmp;
+    std::vector<fs::path> files;
+    for (const char* f : {"links-manifest.ai", "fonts-xap.eps", "fonts-attributes.ai",
+                          "dsc-atend.eps", "dsc-sjis.eps"})
+        files.push_back(test::dataDir() / "check" / f);
+    // Markers and a packet across the 1 MiB pieces the pass reads.
+    const std::string filler(1u << 20, 'k');
+    for (std::size_t back : {1u, 5u, 20u, 33u, 200u}) {
+        std::string bytes = kEps + "%%BoundingBox: (atend)\r\n" +
+                            filler.substr(0, (1u << 20) - back - kEps.size() - 24) +
+                            "%%DocumentFonts: Courier\r\n%%+ Times-Roman\r\n" + filler +
+                            "%!PS-Adobe-3.0\r\n%%Creator: X\r\n%%AI8_CreatorVersion: 24\r\n";
+        bytes += filler.substr(0, (1u << 20) - back % 7) + packet(pageSize("72", "72", "Points")) +
+                 "%%BoundingBox: 0 0 72 72\r\n";
+        files.push_back(tmp.path() / ("f" + std::to_string(back) + ".eps"));
+        test::writeAll(files.back(), bytes);
+    }
+    if (!test::corpusDir().empty()) {
+        for (const auto& e : fs::directory_iterator(test::corpusDir()))
+            if (e.path().extension() == ".ai" || e.path().extension() == ".eps")
+                files.push_back(e.path());
+    }
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.string());
+        CheckReader reader(cp(932));
+        const InspectionResult r = inspectFile(f, test::cp932(), &reader);
+        EXPECT_EQ(r, inspectFile(f, test::cp932()));
+        EXPECT_EQ(reader.finish(), checkFile(f, cp(932)));
+    }
 }
