@@ -45,8 +45,9 @@ sleep 0.5
 # The tabs sit at the bottom, left to right: 簡易表示, 詳細表示, チェック.
 DISPLAY=$display xdotool mousemove --window "$win" 150 296 click 1
 sleep 0.5
-# A tooltip over the first row's missing links.
-DISPLAY=$display xdotool mousemove --window "$win" 430 100
+# A tooltip: the RGB cell of the fifth row says why it is marked.
+DISPLAY=$display xdotool mousemove --window "$win" 560 185
 sleep 2
-DISPLAY=$display import -window root "$root/docs/check.png"
+DISPLAY=$display import -window root "$work/screen.png"
+convert "$work/screen.png" -crop 750x310+25+45 +repage "$root/docs/check.png"
 echo "wrote docs/check.png"

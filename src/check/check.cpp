@@ -461,7 +461,8 @@ std::vector<std::u16string> checkCells(const CheckResult& r, const LinkStatus& l
 void setUpCheckView(Table& t) {
     t.setRow(0, {u"ファイル名", u"使用フォント", u"リンク", u"リンク切れ", u"カラーモード",
                  u"アートボードサイズ"});
-    const int widths[] = {185, 220, 60, 150, 90, 150};
+    // Fits the window's 750 pixels beside the scroll bar.
+    const int widths[] = {150, 195, 45, 135, 75, 120};
     for (int c = 0; c < kCheckColumns; ++c) t.setColumnWidth(c, widths[c]);
 }
 
