@@ -1,4 +1,4 @@
-#include "app/wait.hpp"
+#include "app/progress_window.hpp"
 
 #include <QFrame>
 #include <QGuiApplication>

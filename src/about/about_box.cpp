@@ -1,4 +1,4 @@
-#include "about/inf.hpp"
+#include "about/about_box.hpp"
 
 #include "platform/platform.hpp"
 

@@ -1,4 +1,4 @@
-#include "app/main.hpp"
+#include "app/main_window.hpp"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -21,10 +21,10 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
-#include "app/batch.hpp"
+#include "app/batch_worker.hpp"
 #include "app/error_report.hpp"
 #include "app/grid.hpp"
-#include "app/wait.hpp"
+#include "app/progress_window.hpp"
 #include "convlist/convlist.hpp"
 #include "export/csv_export.hpp"
 #include "inspect/views.hpp"
@@ -104,9 +104,9 @@ private:
 };
 
 // The hidden source page's side of a batch.
-class TF_main::SourcePage : public TextHolder {
+class TF_main::SourceText : public TextHolder {
 public:
-    explicit SourcePage(TF_main& w) : w_(w) {}
+    explicit SourceText(TF_main& w) : w_(w) {}
     void clear() override {
         w_.source_.reset();
         w_.Memo1->clear();
@@ -138,7 +138,7 @@ TF_main::TF_main(MainOptions options)
     // The list as it is when a batch ends converts its rows.
     sink_ = std::make_unique<ViewsSink>(simple_, detail_, list_);
     progress_ = std::make_unique<BatchProgress>(*this);
-    sourcePage_ = std::make_unique<SourcePage>(*this);
+    sourceText_ = std::make_unique<SourceText>(*this);
     buildLayout();
     FormCreate();
 }
@@ -528,11 +528,11 @@ bool TF_main::runBatch(std::vector<platform::Path> paths) {
     // below is up, and the file is already being read while the window is built.
     worker_ = std::make_unique<BatchWorker>(
         this, std::move(paths), codePage,
-        QueuedCalls::Targets{progress_.get(), sink_.get(), sourcePage_.get()},
+        QueuedCalls::Targets{progress_.get(), sink_.get(), sourceText_.get()},
         [this](bool ok, const QString& error) { endBatch(ok, error); });
     F_Progress = new TF_Progress(this);
-    F_Progress->ProgressBar1->setValue(0);
-    F_Progress->ProgressBar1->setMaximum(6 * n);
+    F_Progress->bar()->setValue(0);
+    F_Progress->bar()->setMaximum(6 * n);
     F_Progress->placeCentred();
     F_Progress->show();
     F_Progress->repaint();
