@@ -28,9 +28,7 @@
 #include "convlist/convlist.hpp"
 #include "export/csv_export.hpp"
 #include "inspect/views.hpp"
-
-// The logo lives in the static library's resources.
-static void initResources() { Q_INIT_RESOURCE(resources); }
+#include "look/look.hpp"
 
 namespace morvane {
 
@@ -40,20 +38,7 @@ const QColor kBackground(50, 50, 50);
 const QColor kBtnFace(240, 240, 240);
 const QColor kAppWorkSpace(171, 171, 171);
 
-QFont pixelFont(const char* family, int pixels) {
-    QFont f(QString::fromLatin1(family));
-    f.setPixelSize(pixels);
-    return f;
-}
-
 QString q(const char16_t* s) { return QString::fromStdU16String(s); }
-
-void setTextColour(QWidget* w, const QColor& c) {
-    QPalette p = w->palette();
-    p.setColor(QPalette::ButtonText, c);
-    p.setColor(QPalette::WindowText, c);
-    w->setPalette(p);
-}
 
 QToolButton* speedButton(QWidget* parent, const QString& caption, QRect geometry,
                          const QFont& font) {
@@ -590,12 +575,7 @@ std::vector<platform::Path> localPaths(const QMimeData* mime) {
 }
 }  // namespace
 
-void TF_main::dragEnterEvent(QDragEnterEvent* event) {
-    if (!batchRunning() && !localPaths(event->mimeData()).empty())
-        event->acceptProposedAction();
-    else
-        event->ignore();
-}
+void TF_main::dragEnterEvent(QDragEnterEvent* event) { dragMoveEvent(event); }
 
 void TF_main::dragMoveEvent(QDragMoveEvent* event) {
     if (!batchRunning() && !localPaths(event->mimeData()).empty())
