@@ -9,7 +9,7 @@
 #include <filesystem>
 
 #include "app/dialogs.hpp"
-#include "app/main.hpp"
+#include "app/main_window.hpp"
 #include "inspect/batch.hpp"
 
 namespace {

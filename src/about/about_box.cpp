@@ -1,5 +1,6 @@
-#include "about/inf.hpp"
+#include "about/about_box.hpp"
 
+#include "look/look.hpp"
 #include "platform/platform.hpp"
 
 #include <QEvent>
@@ -13,15 +14,6 @@
 
 #include <initializer_list>
 
-// The resources live in a static library: make sure the linker keeps them.
-static void initMorvaneResources() {
-    static const bool done = [] {
-        Q_INIT_RESOURCE(resources);
-        return true;
-    }();
-    (void)done;
-}
-
 namespace morvane {
 namespace {
 
@@ -29,7 +21,7 @@ const QColor kWhite(255, 255, 255);
 const QColor kYellow(255, 255, 0);
 
 QPixmap svgPixmap(const QString& resource, QSize size, qreal dpr) {
-    initMorvaneResources();
+    initResources();
     QPixmap pm(size * dpr);
     pm.fill(Qt::transparent);
     QSvgRenderer svg(resource);
@@ -42,12 +34,6 @@ QPixmap svgPixmap(const QString& resource, QSize size, qreal dpr) {
     p.end();
     pm.setDevicePixelRatio(dpr);
     return pm;
-}
-
-void setTextColour(QLabel* label, const QColor& colour) {
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, colour);
-    label->setPalette(pal);
 }
 
 // Without Arial or its metric twins a wider font may take over: lines of one group then

@@ -1,14 +1,11 @@
-// An inspection batch on a worker thread. The UI thread never waits for a file: every
-// step, status text, row and the end of the batch reach it as queued calls, in order.
+// The core's batch interfaces carried from a worker thread to the UI thread.
 #pragma once
 
 #include <QObject>
-#include <QString>
 #include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <vector>
 
 #include "inspect/batch.hpp"
 
@@ -51,30 +48,6 @@ private:
     QObject* receiver_;  // null once the UI side let go
     std::atomic<bool> released_{false};
     const Targets targets_;
-};
-
-class BatchWorker {
-public:
-    // error is empty when every file was inspected.
-    using Finished = std::function<void(bool ok, const QString& error)>;
-
-    // Starts at once; calls reach receiver's thread for as long as the worker is alive.
-    BatchWorker(QObject* receiver, std::vector<platform::Path> paths,
-                std::shared_ptr<const CodePageTable> codePage, QueuedCalls::Targets ui,
-                Finished finished);
-    // Stops delivering calls and lets the thread end on its own.
-    ~BatchWorker();
-    BatchWorker(const BatchWorker&) = delete;
-    BatchWorker& operator=(const BatchWorker&) = delete;
-
-    // True until the thread has left the batch.
-    bool running() const { return *running_; }
-    // True while any batch thread of the process is still working.
-    static bool anyRunning();
-
-private:
-    std::shared_ptr<QueuedCalls> calls_;
-    std::shared_ptr<std::atomic<bool>> running_ = std::make_shared<std::atomic<bool>>(true);
 };
 
 }  // namespace morvane

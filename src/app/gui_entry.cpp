@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "app/batch.hpp"
+#include "app/batch_worker.hpp"
 #include "app/error_report.hpp"
-#include "app/main.hpp"
+#include "app/main_window.hpp"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);

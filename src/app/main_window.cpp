@@ -1,4 +1,4 @@
-#include "app/main.hpp"
+#include "app/main_window.hpp"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -21,16 +21,14 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
-#include "app/batch.hpp"
+#include "app/batch_worker.hpp"
 #include "app/error_report.hpp"
 #include "app/grid.hpp"
-#include "app/wait.hpp"
+#include "app/progress_window.hpp"
 #include "convlist/convlist.hpp"
 #include "export/csv_export.hpp"
 #include "inspect/views.hpp"
-
-// The logo lives in the static library's resources.
-static void initResources() { Q_INIT_RESOURCE(resources); }
+#include "look/look.hpp"
 
 namespace morvane {
 
@@ -41,20 +39,7 @@ const QColor kBtnFace(240, 240, 240);
 const QColor kAppWorkSpace(171, 171, 171);
 const QColor kCheckWarning(255, 226, 170);  // soft amber: catches the eye, keeps text readable
 
-QFont pixelFont(const char* family, int pixels) {
-    QFont f(QString::fromLatin1(family));
-    f.setPixelSize(pixels);
-    return f;
-}
-
 QString q(const char16_t* s) { return QString::fromStdU16String(s); }
-
-void setTextColour(QWidget* w, const QColor& c) {
-    QPalette p = w->palette();
-    p.setColor(QPalette::ButtonText, c);
-    p.setColor(QPalette::WindowText, c);
-    w->setPalette(p);
-}
 
 QToolButton* speedButton(QWidget* parent, const QString& caption, QRect geometry,
                          const QFont& font) {
@@ -105,9 +90,9 @@ private:
 };
 
 // The hidden source page's side of a batch.
-class TF_main::SourcePage : public TextHolder {
+class TF_main::SourceText : public TextHolder {
 public:
-    explicit SourcePage(TF_main& w) : w_(w) {}
+    explicit SourceText(TF_main& w) : w_(w) {}
     void clear() override {
         w_.source_.reset();
         w_.Memo1->clear();
@@ -139,7 +124,7 @@ TF_main::TF_main(MainOptions options)
     // The list as it is when a batch ends converts its rows.
     sink_ = std::make_unique<ViewsSink>(simple_, detail_, list_, &check_);
     progress_ = std::make_unique<BatchProgress>(*this);
-    sourcePage_ = std::make_unique<SourcePage>(*this);
+    sourceText_ = std::make_unique<SourceText>(*this);
     buildLayout();
     FormCreate();
 }
@@ -540,11 +525,11 @@ bool TF_main::runBatch(std::vector<platform::Path> paths) {
     // below is up, and the file is already being read while the window is built.
     worker_ = std::make_unique<BatchWorker>(
         this, std::move(paths), codePage,
-        QueuedCalls::Targets{progress_.get(), sink_.get(), sourcePage_.get()},
+        QueuedCalls::Targets{progress_.get(), sink_.get(), sourceText_.get()},
         [this](bool ok, const QString& error) { endBatch(ok, error); });
     F_Progress = new TF_Progress(this);
-    F_Progress->ProgressBar1->setValue(0);
-    F_Progress->ProgressBar1->setMaximum(6 * n);
+    F_Progress->bar()->setValue(0);
+    F_Progress->bar()->setMaximum(6 * n);
     F_Progress->placeCentred();
     F_Progress->show();
     F_Progress->repaint();
@@ -602,12 +587,7 @@ std::vector<platform::Path> localPaths(const QMimeData* mime) {
 }
 }  // namespace
 
-void TF_main::dragEnterEvent(QDragEnterEvent* event) {
-    if (!batchRunning() && !localPaths(event->mimeData()).empty())
-        event->acceptProposedAction();
-    else
-        event->ignore();
-}
+void TF_main::dragEnterEvent(QDragEnterEvent* event) { dragMoveEvent(event); }
 
 void TF_main::dragMoveEvent(QDragMoveEvent* event) {
     if (!batchRunning() && !localPaths(event->mimeData()).empty())
