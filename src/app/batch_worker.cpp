@@ -1,9 +1,7 @@
 #include "app/batch_worker.hpp"
 
 #include <QMetaObject>
-#include <algorithm>
 #include <atomic>
-#include <filesystem>
 #include <mutex>
 #include <thread>
 

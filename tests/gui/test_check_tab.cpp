@@ -24,17 +24,17 @@ TEST(CheckTab, ABatchFillsItWithMarksClearEmptiesItExportWritesIt) {
     writeAll(files.path() / "map.png", "x");
     h.dialogs.openAnswer = {path(linked), path(checkData("fonts-attributes.ai")),
                             path(guiData("ai8.eps"))};
-    w.SpeedButton3->click();
+    w.openOrSaveButton()->click();
     w.waitForBatch();
 
     // Beside the detail view, with the views' captions.
-    const int tab = w.PageControl1->indexOf(w.TabSheet5);
-    EXPECT_EQ(tab, w.PageControl1->indexOf(w.TabSheet2) + 1);
-    EXPECT_EQ(w.PageControl1->tabText(tab), QStringLiteral("チェック"));
-    w.PageControl1->setCurrentWidget(w.TabSheet5);
-    EXPECT_EQ(w.SpeedButton3->text(), QStringLiteral("ファイル選択"));
-    EXPECT_EQ(w.SpeedButton4->text(), QStringLiteral("表示クリア"));
-    EXPECT_EQ(w.SpeedButton5->text(), QStringLiteral("CSV出力"));
+    const int tab = w.pages()->indexOf(w.checkPage());
+    EXPECT_EQ(tab, w.pages()->indexOf(w.detailPage()) + 1);
+    EXPECT_EQ(w.pages()->tabText(tab), QStringLiteral("チェック"));
+    w.pages()->setCurrentWidget(w.checkPage());
+    EXPECT_EQ(w.openOrSaveButton()->text(), QStringLiteral("ファイル選択"));
+    EXPECT_EQ(w.clearOrInsertButton()->text(), QStringLiteral("表示クリア"));
+    EXPECT_EQ(w.exportOrDeleteButton()->text(), QStringLiteral("CSV出力"));
 
     const Table& c = w.checkView();
     EXPECT_EQ(c.row(0),
@@ -50,7 +50,7 @@ TEST(CheckTab, ABatchFillsItWithMarksClearEmptiesItExportWritesIt) {
     EXPECT_EQ(c.rowCount(), 5);
 
     // The cells concerned are coloured and say why; the others are plain.
-    QAbstractItemModel* m = w.StringGrid4->model();
+    QAbstractItemModel* m = w.checkGrid()->model();
     auto tip = [&](int row, int column) {
         return m->data(m->index(row, column), Qt::ToolTipRole).toString();
     };
@@ -73,7 +73,7 @@ TEST(CheckTab, ABatchFillsItWithMarksClearEmptiesItExportWritesIt) {
     // The export of the active page writes the check view.
     TempDir out;
     h.dialogs.saveAnswer = path(out.path() / "check.csv");
-    w.SpeedButton5->click();
+    w.exportOrDeleteButton()->click();
     const std::string csv = readAll(out.path() / "check.csv");
     EXPECT_NE(csv.find(encode(cp1252(),
                               u"\r\nfonts-attributes.ai,\"2: Helvetica-Bold, "
@@ -83,7 +83,7 @@ TEST(CheckTab, ABatchFillsItWithMarksClearEmptiesItExportWritesIt) {
     EXPECT_EQ(csv.substr(csv.size() - 7), ",,,,,\r\n");
 
     // 表示クリア empties it with the other views.
-    w.SpeedButton4->click();
+    w.clearOrInsertButton()->click();
     EXPECT_EQ(c.rowCount(), 2);
     EXPECT_EQ(c.row(1), std::vector<std::u16string>(kCheckColumns));
     EXPECT_EQ(w.simpleView().rowCount(), 2);
