@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/platform.hpp"
+
 namespace morvane {
 
 namespace {
@@ -18,24 +20,6 @@ std::string trimmed(std::string s) {
     while (b < e && isSpace(s[b])) ++b;
     while (e > b && isSpace(s[e - 1])) --e;
     return s.substr(b, e - b);
-}
-
-void appendUtf8(std::string& out, std::uint32_t c) {
-    if (c < 0x80) {
-        out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
 }
 
 }  // namespace
@@ -73,7 +57,14 @@ std::string resolveEntities(std::string_view raw) {
                 v = v * (hex ? 16u : 10u) + static_cast<std::uint32_t>(d);
             }
             if (ok && v > 0 && v <= 0x10FFFF && (v < 0xD800 || v > 0xDFFF)) {
-                appendUtf8(out, v);
+                std::u16string unit;
+                if (v < 0x10000) {
+                    unit.push_back(static_cast<char16_t>(v));
+                } else {
+                    unit.push_back(static_cast<char16_t>(0xD800 + ((v - 0x10000) >> 10)));
+                    unit.push_back(static_cast<char16_t>(0xDC00 + ((v - 0x10000) & 0x3FF)));
+                }
+                out += toUtf8(unit);
                 done = true;
             }
         }

@@ -173,6 +173,7 @@ TEST(Check, FontsFromXmpOrTheHeader) {
         "<xmpTPg:Fonts>\n<rdf:Bag>\n<rdf:li rdf:parseType=\"Resource\">\n"
         "<stFnt:fontName>Ryumin &amp; Co&#x2122;</stFnt:fontName>\n"
         "</rdf:li>\n<rdf:li><stFnt:fontName><![CDATA[A&B]]></stFnt:fontName></rdf:li>\n"
+        "<rdf:li stFnt:fontName=\"Emoji&#128512;&#x1F600;&bogus;\"/>\n"
         "</rdf:Bag>\n</xmpTPg:Fonts>\n";
     const std::pair<std::string, std::string> cases[] = {
         {kEps + "%%DocumentNeededResources: procset Adobe_AGM_Core 2.0 0\r\n%%+ font Courier\r\n",
@@ -184,7 +185,7 @@ TEST(Check, FontsFromXmpOrTheHeader) {
         {kEps + "%%DocumentFonts: \r\n%%DocumentNeededResources: \r\n", ""},
         // A file with XMP says there which fonts it uses, or that it uses none.
         {kEps + "%%DocumentFonts: Courier\r\n" + packet(""), ""},
-        {kEps + packet(fonts), "2: A&B, Ryumin & Co™"},
+        {kEps + packet(fonts), "3: A&B, Emoji😀😀&bogus;, Ryumin & Co™"},
     };
     for (const auto& [bytes, text] : cases) {
         EXPECT_EQ(cells(checkBytes(bytes, cp(1252)))[0], text) << bytes;
