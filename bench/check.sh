@@ -62,18 +62,33 @@ seconds() {  # best of N runs of a shell command, in microseconds
   done
   echo "$best"
 }
+cpu() {  # best of N runs: user + system time in microseconds (steadier on a busy machine)
+  local best=999999999 t
+  for _ in 1 2 3 4 5 6 7; do
+    t=$( (/usr/bin/time -f "%U %S" bash -c "$1" >/dev/null 2>/dev/null) 2>&1 | tail -1 |
+        awk '{ printf "%d", ($1 + $2) * 1000000 }')
+    [ "$t" -lt "$best" ] && best=$t
+  done
+  echo "$best"
+}
 cat_big=$(seconds "cat big.ai")
 detail_big=$(seconds "$cli --list mrv.ini --view detail big.ai")
 check_big=$(seconds "$cli --list mrv.ini --view check big.ai")
 cat_small=$(seconds "cat small/*")
 detail_small=$(seconds "$cli --list mrv.ini --view detail small/*")
 check_small=$(seconds "$cli --list mrv.ini --view check small/*")
+detail_big_cpu=$(cpu "$cli --list mrv.ini --view detail big.ai")
+check_big_cpu=$(cpu "$cli --list mrv.ini --view check big.ai")
+detail_small_cpu=$(cpu "$cli --list mrv.ini --view detail small/*")
+check_small_cpu=$(cpu "$cli --list mrv.ini --view check small/*")
 peak_kb=$( (/usr/bin/time -f %M "$cli" --list mrv.ini --view check big.ai 2>&1 >/dev/null || true) | tail -1)
 
 awk -v cb="$cat_big" -v db="$detail_big" -v kb="$check_big" -v cs="$cat_small" \
-    -v ds="$detail_small" -v ks="$check_small" -v pk="$peak_kb" 'BEGIN {
+    -v ds="$detail_small" -v ks="$check_small" -v pk="$peak_kb" \
+    -v dbc="$detail_big_cpu" -v kbc="$check_big_cpu" -v dsc="$detail_small_cpu" -v ksc="$check_small_cpu" 'BEGIN {
   rb = kb / db; rs = ks / ds
   printf "500 MB file:  cat %.0f ms, detail %.0f ms, check %.0f ms (%.2fx detail)  %s\n", cb/1000, db/1000, kb/1000, rb, rb <= 1.2 ? "ok" : "MISSED"
   printf "1000 x 30 KB: cat %.0f ms, detail %.0f ms, check %.0f ms (%.2fx detail)  %s\n", cs/1000, ds/1000, ks/1000, rs, rs <= 1.2 ? "ok" : "MISSED"
+  printf "processor time: 500 MB detail %.0f ms, check %.0f ms (%.2fx); 1000 x 30 KB detail %.0f ms, check %.0f ms (%.2fx)\n", dbc/1000, kbc/1000, (dbc > 0 ? kbc/dbc : 0), dsc/1000, ksc/1000, (dsc > 0 ? ksc/dsc : 0)
   printf "peak memory, check of the 500 MB file: %.1f MB\n", pk/1024
 }'
