@@ -196,13 +196,13 @@ TEST(Check, FontsFromXmpOrTheHeader) {
 // device of that name is not, and nothing is opened to find out.
 TEST(Check, LinkedFilesPresentOrMissing) {
     test::TempDir tmp;
-    const fs::path dir = tmp.path() / "入稿";
+    const fs::path dir = tmp.path() / platform::pathFromText(u"入稿");
     fs::create_directories(dir / "Links");
     fs::create_directories(dir / "logo.tif");  // a folder, not a file
     fs::create_directories(tmp.path() / "far");
     test::writeAll(dir / "map.png", "x");
     test::writeAll(dir / "Links" / "photo.psd", "x");
-    test::writeAll(dir / "Links" / "写真.jpg", "x");
+    test::writeAll(dir / "Links" / platform::pathFromText(u"写真.jpg"), "x");
     test::writeAll(tmp.path() / "far" / "far.png", "x");
     const std::u16string farPath = platform::pathText(tmp.path() / "far" / "far.png");
 
@@ -218,7 +218,7 @@ TEST(Check, LinkedFilesPresentOrMissing) {
         u"/dev/zero",                           // a device at its own path
         u"C:\\Users\\user\\Desktop\\",          // no name at all
     };
-    const LinkStatus s = linkStatus(links, dir / "表紙.ai");
+    const LinkStatus s = linkStatus(links, dir / platform::pathFromText(u"表紙.ai"));
     EXPECT_EQ(s.total, 10);
     EXPECT_EQ(s.present, 4);
     EXPECT_EQ(utf8(s.missing), (std::vector<std::string>{"logo.tif", "gone.png", "NUL", "con.png",
