@@ -409,14 +409,16 @@ TEST(Check, ReadInTheInspectionsPass) {
     for (const char* f : {"links-manifest.ai", "fonts-xap.eps", "fonts-attributes.ai",
                           "dsc-atend.eps", "dsc-sjis.eps"})
         files.push_back(test::dataDir() / "check" / f);
-    // Markers and a packet across the 1 MiB pieces the pass reads.
-    const std::string filler(1u << 20, 'k');
+    // Markers and a packet across the end of the pass's first piece, which leaves the
+    // check's look-ahead for the next one.
+    const std::size_t firstEnd = kReadPiece - CheckReader::kLookahead;
+    const std::string filler(kReadPiece, 'k');
     for (std::size_t back : {1u, 5u, 20u, 33u, 200u}) {
-        std::string bytes = kEps + "%%BoundingBox: (atend)\r\n" +
-                            filler.substr(0, (1u << 20) - back - kEps.size() - 24) +
+        const std::string head = kEps + "%%BoundingBox: (atend)\r\n";
+        std::string bytes = head + filler.substr(0, firstEnd - back - head.size()) +
                             "%%DocumentFonts: Courier\r\n%%+ Times-Roman\r\n" + filler +
                             "%!PS-Adobe-3.0\r\n%%Creator: X\r\n%%AI8_CreatorVersion: 24\r\n";
-        bytes += filler.substr(0, (1u << 20) - back % 7) + packet(pageSize("72", "72", "Points")) +
+        bytes += filler.substr(0, kReadPiece - back % 7) + packet(pageSize("72", "72", "Points")) +
                  "%%BoundingBox: 0 0 72 72\r\n";
         files.push_back(tmp.path() / ("f" + std::to_string(back) + ".eps"));
         test::writeAll(files.back(), bytes);
