@@ -2,7 +2,7 @@
 # Installs what the build and the tests need on Debian 12 (run as root).
 set -euo pipefail
 pkgs=(cmake make g++ pkg-config libgtest-dev googletest
-      qt6-base-dev qt6-svg-dev libgl-dev
+      qt6-base-dev libgl-dev
       xvfb xauth fonts-noto-cjk
       wine wine64 g++-mingw-w64-x86-64 locales)
 missing=()

@@ -4,14 +4,16 @@
 
 #include <QDesktopServices>
 #include <QEvent>
+#include <QFile>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
-#include <QSvgRenderer>
 
+#include <algorithm>
+#include <cmath>
 #include <initializer_list>
 
 // The resources live in a static library: make sure the linker keeps them.
@@ -29,18 +31,15 @@ namespace {
 const QColor kWhite(255, 255, 255);
 const QColor kYellow(255, 255, 0);
 
-QPixmap svgPixmap(const QString& resource, QSize size, qreal dpr) {
+// The artwork comes drawn at 1x, 2x and 3x (scripts/render-artwork.sh): take the next
+// ratio up and let Qt scale only between those.
+QPixmap artwork(const QString& name, QSize size, qreal dpr) {
     initMorvaneResources();
-    QPixmap pm(size * dpr);
-    pm.fill(Qt::transparent);
-    QSvgRenderer svg(resource);
-    QSizeF drawn = svg.defaultSize().toSizeF().scaled(QSizeF(pm.size()), Qt::KeepAspectRatio);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    svg.render(&p,
-               QRectF(QPointF((pm.width() - drawn.width()) / 2, (pm.height() - drawn.height()) / 2),
-                      drawn));
-    p.end();
+    const int n = std::clamp(static_cast<int>(std::ceil(dpr - 0.01)), 1, 3);
+    QPixmap pm(QStringLiteral(":/artwork/%1%2.png")
+                   .arg(name, n == 1 ? QString() : QStringLiteral("@%1x").arg(n)));
+    const QSize want = (QSizeF(size) * dpr).toSize();
+    if (pm.size() != want) pm = pm.scaled(want, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     pm.setDevicePixelRatio(dpr);
     return pm;
 }
@@ -80,7 +79,19 @@ QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, int x,
 }  // namespace
 
 QPixmap logoPixmap(int size, qreal devicePixelRatio) {
-    return svgPixmap(QStringLiteral(":/morvane.svg"), QSize(size, size), devicePixelRatio);
+    const QString drawn = QStringLiteral("logo-%1").arg(size);
+    return artwork(QFile::exists(QStringLiteral(":/artwork/%1.png").arg(drawn))
+                       ? drawn
+                       : QStringLiteral("icon-256"),
+                   QSize(size, size), devicePixelRatio);
+}
+
+QIcon programIcon() {
+    initMorvaneResources();
+    QIcon icon;
+    for (int size : {16, 24, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/artwork/icon-%1.png").arg(size), QSize(size, size));
+    return icon;
 }
 
 QString TF_inf::normalTitle() { return QString::fromStdU16String(kNormalTitle); }
@@ -149,7 +160,7 @@ TF_inf::TF_inf(QWidget* owner, DebugModeTarget& target, VersionSource version, U
     Image2 = new QLabel(this);
     Image2->setObjectName(QStringLiteral("Image2"));
     Image2->setGeometry(28, 108, 100, 30);
-    Image2->setPixmap(svgPixmap(QStringLiteral(":/banner.svg"), QSize(100, 30), dpr));
+    Image2->setPixmap(artwork(QStringLiteral("banner"), QSize(100, 30), dpr));
 
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));

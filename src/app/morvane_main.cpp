@@ -11,7 +11,7 @@
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    app.setWindowIcon(QIcon(QStringLiteral(":/morvane.svg")));
+    app.setWindowIcon(morvane::programIcon());
     std::unique_ptr<morvane::TF_main> F_main;
     try {
         morvane::MainOptions options;
