@@ -7,10 +7,12 @@
 
 #include "app/batch.hpp"
 #include "app/error_report.hpp"
+#include "app/look.hpp"
 #include "app/main.hpp"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    morvane::useProgramStyle();
     app.setWindowIcon(morvane::programIcon());
     std::unique_ptr<morvane::TF_main> F_main;
     try {
