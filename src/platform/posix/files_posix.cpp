@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/platform.hpp"
+#include "platform/posix/posix.hpp"
 
 namespace morvane::platform {
 
@@ -230,33 +231,41 @@ void writeFileAtomic(const Path& path, std::string_view bytes) {
         mode = 0666 & ~mask;
     }
 
+    // A folder that is missing on the way is a path not found.
+    if (const int err = posix::replaceFile(target, bytes, mode); err != 0)
+        textError(err == ENOENT ? ENOTDIR : err, target);
+}
+
+namespace posix {
+
+int replaceFile(const Path& target, std::string_view bytes, mode_t mode) {
     std::string tmp =
         (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
     Fd f;
     f.fd = ::mkostemp(tmp.data(), O_CLOEXEC);
-    if (f.fd < 0) {
-        const int err = errno;
-        textError(err == ENOENT ? ENOTDIR : err, target);
-    }
+    if (f.fd < 0) return errno;
     auto fail = [&](int err) {
         ::unlink(tmp.c_str());
-        textError(err, target);
+        return err;
     };
-    if (::fchmod(f.fd, mode) != 0) fail(errno);
+    if (::fchmod(f.fd, mode) != 0) return fail(errno);
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t w = ::write(f.fd, bytes.data() + done, bytes.size() - done);
         if (w < 0) {
             if (errno == EINTR) continue;
-            fail(errno);
+            return fail(errno);
         }
         done += static_cast<std::size_t>(w);
     }
-    if (::fsync(f.fd) != 0) fail(errno);
+    if (::fsync(f.fd) != 0) return fail(errno);
     const int fd = f.fd;
     f.fd = -1;
-    if (::close(fd) != 0) fail(errno);
-    if (::rename(tmp.c_str(), target.c_str()) != 0) fail(errno);
+    if (::close(fd) != 0) return fail(errno);
+    if (::rename(tmp.c_str(), target.c_str()) != 0) return fail(errno);
+    return 0;
 }
+
+}  // namespace posix
 
 }  // namespace morvane::platform

@@ -3,7 +3,7 @@
 
 #include <QApplication>
 
-#include "app/look.hpp"
+#include "look/look.hpp"
 
 int main(int argc, char** argv) {
     // gtest_discover_tests runs this binary at build time, where no display may exist.

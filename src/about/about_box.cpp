@@ -1,54 +1,23 @@
-#include "about/inf.hpp"
+#include "about/about_box.hpp"
 
+#include "look/look.hpp"
 #include "platform/platform.hpp"
 
-#include <QDesktopServices>
 #include <QEvent>
 #include <QFile>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPushButton>
 
-#include <algorithm>
-#include <cmath>
 #include <initializer_list>
-
-// The resources live in a static library: make sure the linker keeps them.
-static void initMorvaneResources() {
-    static const bool done = [] {
-        Q_INIT_RESOURCE(resources);
-        return true;
-    }();
-    (void)done;
-}
 
 namespace morvane {
 namespace {
 
 const QColor kWhite(255, 255, 255);
 const QColor kYellow(255, 255, 0);
-
-// The artwork comes drawn at 1x, 2x and 3x (scripts/render-artwork.sh): take the next
-// ratio up and let Qt scale only between those.
-QPixmap artwork(const QString& name, QSize size, qreal dpr) {
-    initMorvaneResources();
-    const int n = std::clamp(static_cast<int>(std::ceil(dpr - 0.01)), 1, 3);
-    QPixmap pm(QStringLiteral(":/artwork/%1%2.png")
-                   .arg(name, n == 1 ? QString() : QStringLiteral("@%1x").arg(n)));
-    const QSize want = (QSizeF(size) * dpr).toSize();
-    if (pm.size() != want) pm = pm.scaled(want, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    pm.setDevicePixelRatio(dpr);
-    return pm;
-}
-
-void setTextColour(QLabel* label, const QColor& colour) {
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, colour);
-    label->setPalette(pal);
-}
 
 // Without Arial or its metric twins a wider font may take over: lines of one group then
 // shrink together until each ends left of right.
@@ -86,14 +55,6 @@ QPixmap logoPixmap(int size, qreal devicePixelRatio) {
                    QSize(size, size), devicePixelRatio);
 }
 
-QIcon programIcon() {
-    initMorvaneResources();
-    QIcon icon;
-    for (int size : {16, 24, 32, 48, 64, 128, 256})
-        icon.addFile(QStringLiteral(":/artwork/icon-%1.png").arg(size), QSize(size, size));
-    return icon;
-}
-
 QString TF_inf::normalTitle() { return QString::fromStdU16String(kNormalTitle); }
 
 QString TF_inf::debugTitle() { return QString::fromStdU16String(kDebugTitle); }
@@ -104,13 +65,7 @@ TF_inf::TF_inf(QWidget* owner, DebugModeTarget& target, VersionSource version, U
       openUrl_(std::move(openUrl)) {
     if (!version) version = platform::versionString;
     if (!openUrl_) {
-        openUrl_ = [](const QUrl& url) {
-#ifdef _WIN32
-            platform::openUrl(url.toString().toStdU16String());
-#else
-            QDesktopServices::openUrl(url);
-#endif
-        };
+        openUrl_ = [](const QUrl& url) { platform::openUrl(url.toString().toStdU16String()); };
     }
 
     setObjectName(QStringLiteral("F_inf"));

@@ -1,0 +1,63 @@
+#include "look/look.hpp"
+
+#include <QApplication>
+#include <QPalette>
+#include <QString>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QWidget>
+
+#include <algorithm>
+#include <cmath>
+
+// Q_INIT_RESOURCE names a function in the global namespace.
+static void initResourcesOnce() {
+    static const bool done = [] {
+        Q_INIT_RESOURCE(resources);
+        return true;
+    }();
+    (void)done;
+}
+
+namespace morvane {
+
+QFont pixelFont(const char* family, int pixels) {
+    QFont f(QString::fromLatin1(family));
+    f.setPixelSize(pixels);
+    return f;
+}
+
+void setTextColour(QWidget* w, const QColor& c) {
+    QPalette p = w->palette();
+    p.setColor(QPalette::ButtonText, c);
+    p.setColor(QPalette::WindowText, c);
+    w->setPalette(p);
+}
+
+void initResources() { initResourcesOnce(); }
+
+QPixmap artwork(const QString& name, QSize size, qreal devicePixelRatio) {
+    initResources();
+    const int drawn = std::clamp(static_cast<int>(std::ceil(devicePixelRatio - 0.01)), 1, 3);
+    QPixmap pm(QStringLiteral(":/artwork/%1%2.png")
+                   .arg(name, drawn == 1 ? QString() : QStringLiteral("@%1x").arg(drawn)));
+    const QSize want = (QSizeF(size) * devicePixelRatio).toSize();
+    if (pm.size() != want) pm = pm.scaled(want, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    pm.setDevicePixelRatio(devicePixelRatio);
+    return pm;
+}
+
+QIcon programIcon() {
+    initResources();
+    QIcon icon;
+    for (int size : {16, 24, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/artwork/icon-%1.png").arg(size), QSize(size, size));
+    return icon;
+}
+
+void useProgramStyle() {
+    if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion")))
+        QApplication::setStyle(fusion);
+}
+
+}  // namespace morvane
