@@ -180,7 +180,7 @@ TEST(Frame, VersionButtonCallsTheAboutBoxAndCloseEndsTheWindow) {
 TEST(Frame, TabLabelsStandOutFromTheirTabs) {
     Harness h;
     TF_main& w = h.startWithList();
-    QTabBar* bar = w.PageControl1->tabBar();
+    QTabBar* bar = w.pages()->tabBar();
     const QImage shot = bar->grab().toImage();
     const qreal dpr = shot.devicePixelRatio();
     for (int i = 0; i < bar->count(); ++i) {
