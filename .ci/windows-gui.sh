@@ -23,17 +23,23 @@ gui_checks() {
   fi
   pass "build of morvane.exe and gui_tests.exe after $(elapsed)"
 
-  # The tests load Qt from its cache: its DLLs, its plugins, MinGW's runtime.
-  local runtime dlls plugins
+  # The tests load Qt's DLLs from its cache (its plugins are found beside them) and
+  # MinGW's runtime. Wine passes no QT_ variable to Windows programs but takes WINEQT_ ones
+  # as QT_. Qt's offscreen plugin on Windows knows no system fonts, only those in its font
+  # folder: the system's own, so the texts measure as they do on screen.
+  local runtime dlls fonts=$out/fonts
   runtime=$(dirname "$(x86_64-w64-mingw32-g++-posix -print-libgcc-file-name)")
   dlls="$(winepath -w "$qt/bin");$(winepath -w "$runtime");$(winepath -w /usr/x86_64-w64-mingw32/lib)"
-  plugins=$(winepath -w "$qt/plugins")
+  rm -rf "$fonts"
+  mkdir -p "$fonts"
+  ln -s /usr/share/fonts/truetype/dejavu/DejaVuSans*.ttf /usr/share/fonts/opentype/noto/NotoSansCJK-*.ttc "$fonts/" 2> /dev/null
   local run loc acp
   for run in "${runs[@]}"; do
     set -- $run
     loc=$1 acp=$2
-    if (cd "$gout/bin" && LC_ALL=$loc MORVANE_EXPECT_ACP=$acp QT_QPA_PLATFORM=offscreen \
-        WINEPATH="$dlls" QT_PLUGIN_PATH="$plugins" timeout 900 wine gui_tests.exe --gtest_brief=1); then
+    if (cd "$gout/bin" && LC_ALL=$loc WINEPATH="$dlls" WINEQT_QPA_PLATFORM=offscreen \
+        WINEQT_QPA_FONTDIR="$(winepath -w "$fonts")" timeout 900 wine gui_tests.exe --gtest_brief=1 2>&1 |
+        grep -v 'This plugin does not support'); then
       pass "gui_tests.exe under $loc (ACP $acp)"
     else
       fail "gui_tests.exe under $loc (ACP $acp)"
@@ -53,8 +59,9 @@ gui_checks() {
 }
 
 # Unpacks the zip into a new Wine prefix, starts morvane.exe there under Xvfb with the
-# corpus files on its command line and compares the rows its window holds, written by its
-# own export code once the start-up batch has ended, with morvane-cli.exe from the zip.
+# corpus files (and one with a Japanese name) on its command line, and compares the rows
+# its window holds, written by its own export code once the start-up batch has ended, with
+# what morvane-cli.exe from the zip writes for the same command line.
 release_check() {
   local name=$1 dir=$out/release files=() winfiles=() f display xvfb morvane_pid i
   if [ ! -d "$corpus" ]; then
@@ -64,7 +71,10 @@ release_check() {
   mapfile -t files < <(find "$corpus" -maxdepth 1 -type f \( -name '*.ai' -o -name '*.eps' \) |
                        LC_ALL=C sort)
   rm -rf "$dir"
-  mkdir -p "$dir/views"
+  mkdir -p "$dir/views" "$dir/日本語 フォルダ"
+  # A Japanese name with a space: the command line reaches the program as UTF-16.
+  cp "${files[0]}" "$dir/日本語 フォルダ/テスト 図面.eps"
+  files+=("$dir/日本語 フォルダ/テスト 図面.eps")
   unzip -q "$root/out/$name.zip" -d "$dir" || { fail "unzip $name.zip"; return; }
   # A conversion list beside the program, as a user keeps one: without it the program
   # starts with a warning box, and its rows show the conversion too.
@@ -84,15 +94,20 @@ release_check() {
     trap 'wineserver -k 2>/dev/null; kill $xvfb 2>/dev/null' EXIT
     sleep 2
     echo "windows: starting morvane.exe with ${#files[@]} corpus files on $display"
-    (cd "$dir/$name" && DISPLAY=$display MORVANE_VIEWS_TO=$(winepath -w "$dir/views") \
-       wine morvane.exe "${winfiles[@]}" > "$dir/morvane.log" 2>&1) &
+    # Started apart from this shell, which ends it with the prefix's server below.
+    local views
+    views=$(winepath -w "$dir/views")
+    (cd "$dir/$name" && exec env DISPLAY="$display" MORVANE_VIEWS_TO="$views" \
+       wine morvane.exe "${winfiles[@]}" > "$dir/morvane.log" 2>&1 &)
     for i in $(seq 1 240); do
       [ -f "$dir/views/detail.csv" ] && break
       sleep 0.5
     done
     [ -f "$dir/views/detail.csv" ] || exit 3
     sleep 2  # let the window paint before the picture
-    DISPLAY=$display import -window root "$dir/screenshot.png"
+    # The window alone: it opens centred on the screen.
+    DISPLAY=$display import -window root -gravity center -crop 750x310+0+0 +repage \
+      "$dir/screenshot.png"
     for view in simple detail; do
       (cd "$dir/$name" && wine morvane-cli.exe --view "$view" --output \
          "$(winepath -w "$dir/views/cli-$view.csv")" "${winfiles[@]}" 2> /dev/null)

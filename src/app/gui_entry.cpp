@@ -1,7 +1,10 @@
 // The program entry: the main window, then the message loop.
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
 #include <QTimer>
+#include <QTranslator>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -37,6 +40,15 @@ void writeViewsWhenDone(morvane::TF_main& w, const QString& folder) {
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     morvane::useProgramStyle();
+    // Qt's own texts (standard buttons, the file dialog) in the user's language: the release
+    // for Windows carries them beside the program, elsewhere Qt's folder has them.
+    QTranslator qtTexts;
+    const QString besideProgram =
+        QCoreApplication::applicationDirPath() + QStringLiteral("/translations");
+    if (qtTexts.load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"), besideProgram) ||
+        qtTexts.load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
+                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&qtTexts);
     app.setWindowIcon(morvane::programIcon());
     std::unique_ptr<morvane::TF_main> F_main;
     try {
