@@ -18,6 +18,7 @@ set -uo pipefail
 root=$(cd "${1:-$(dirname "$0")/..}" && pwd)
 linux_given=${2:+yes}
 linux=${2:-$root/build}
+[ -d "$linux" ] && linux=$(cd "$linux" && pwd)  # the comparisons run in other folders
 out=$root/build-win
 corpus=${MORVANE_CORPUS_DIR:-$root/../shared/corpus}
 jobs=${MORVANE_JOBS:-2}
