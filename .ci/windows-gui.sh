@@ -33,12 +33,23 @@ gui_checks() {
   rm -rf "$fonts"
   mkdir -p "$fonts"
   ln -s /usr/share/fonts/truetype/dejavu/DejaVuSans*.ttf /usr/share/fonts/opentype/noto/NotoSansCJK-*.ttc "$fonts/" 2> /dev/null
+  # The about box's links go through ShellExecuteW to Wine's browser, which starts
+  # xdg-open (web pages) or xdg-email (mail): recorders take their place.
+  local handlers=$out/url-handlers h
+  rm -rf "$handlers"
+  mkdir -p "$handlers"
+  for h in xdg-open xdg-email; do
+    printf '#!/bin/sh\nprintf "%%s\\n" "$@" >> "%s"\n' "$out/urls.log" > "$handlers/$h"
+    chmod +x "$handlers/$h"
+  done
   local run loc acp
   for run in "${runs[@]}"; do
     set -- $run
     loc=$1 acp=$2
-    if (cd "$gout/bin" && LC_ALL=$loc WINEPATH="$dlls" WINEQT_QPA_PLATFORM=offscreen \
-        WINEQT_QPA_FONTDIR="$(winepath -w "$fonts")" timeout 900 wine gui_tests.exe --gtest_brief=1 2>&1 |
+    if (cd "$gout/bin" && PATH=$handlers:$PATH LC_ALL=$loc WINEPATH="$dlls" \
+        WINEQT_QPA_PLATFORM=offscreen WINEQT_QPA_FONTDIR="$(winepath -w "$fonts")" \
+        MORVANE_URL_LOG="$(winepath -w "$out/urls.log")" \
+        timeout 900 wine gui_tests.exe --gtest_brief=1 2>&1 |
         grep -v 'This plugin does not support'); then
       pass "gui_tests.exe under $loc (ACP $acp)"
     else
