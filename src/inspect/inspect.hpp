@@ -1,6 +1,7 @@
 // File inspection: the markers of one file, found in its raw bytes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -17,6 +18,14 @@ struct InspectionResult {
     std::int64_t linkCount = 0;  // %%DocumentFiles: plus its %%+ lines
     bool operator==(const InspectionResult&) const = default;
 };
+
+// A value keeps at most its first kValueLimit UTF-16 units; the rest is passed over
+// without being held. No real value comes near it, and a cell or a spreadsheet could not
+// hold what a value left open to the end of a huge file would give.
+constexpr std::size_t kValueLimit = 65536;
+// How much of a file one read takes: files are streamed, whatever their size. Measured
+// (bench/run.sh): smaller pieces cost more reads, larger ones fall out of the cache.
+constexpr std::size_t kReadPiece = std::size_t{1} << 18;
 
 // The inspection of raw bytes, searched without decoding the whole text.
 InspectionResult inspectBytes(std::string_view bytes, const CodePageTable& cp);

@@ -78,9 +78,12 @@ public:
     static InputFile open(const Path& path);  // a folder is an error too
     // Reads up to len bytes at offset; fewer only at the end of the file, 0 past it.
     std::size_t readAt(std::uint64_t offset, char* buffer, std::size_t len);
+    // The size the system gave when the file was opened.
+    std::uint64_t size() const { return size_; }
 
 private:
     std::intptr_t handle_ = -1;  // POSIX descriptor or Windows HANDLE
+    std::uint64_t size_ = 0;
     Path path_;
 };
 

@@ -104,7 +104,8 @@ struct Fd {
 
 }  // namespace
 
-InputFile::InputFile(InputFile&& o) noexcept : handle_(o.handle_), path_(std::move(o.path_)) {
+InputFile::InputFile(InputFile&& o) noexcept
+    : handle_(o.handle_), size_(o.size_), path_(std::move(o.path_)) {
     o.handle_ = -1;
 }
 
@@ -112,6 +113,7 @@ InputFile& InputFile::operator=(InputFile&& o) noexcept {
     if (this != &o) {
         if (handle_ >= 0) ::close(static_cast<int>(handle_));
         handle_ = o.handle_;
+        size_ = o.size_;
         path_ = std::move(o.path_);
         o.handle_ = -1;
     }
@@ -131,7 +133,9 @@ InputFile InputFile::open(const Path& path) {
     struct stat st {};
     if (::fstat(fd, &st) != 0) openError(path, errno);
     if (S_ISDIR(st.st_mode)) openError(path, EISDIR);
-    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    f.size_ = static_cast<std::uint64_t>(st.st_size);
+    // Reading further ahead only helps a file that takes many reads.
+    if (st.st_size > (1 << 20)) ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     return f;
 }
 

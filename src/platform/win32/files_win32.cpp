@@ -110,7 +110,8 @@ Handle openForReading(const Path& path, DWORD& code) {
 
 // ---- inspected files, read in pieces ----
 
-InputFile::InputFile(InputFile&& o) noexcept : handle_(o.handle_), path_(std::move(o.path_)) {
+InputFile::InputFile(InputFile&& o) noexcept
+    : handle_(o.handle_), size_(o.size_), path_(std::move(o.path_)) {
     o.handle_ = -1;
 }
 
@@ -118,6 +119,7 @@ InputFile& InputFile::operator=(InputFile&& o) noexcept {
     if (this != &o) {
         if (handle_ != -1) CloseHandle(reinterpret_cast<HANDLE>(handle_));
         handle_ = o.handle_;
+        size_ = o.size_;
         path_ = std::move(o.path_);
         o.handle_ = -1;
     }
@@ -134,6 +136,9 @@ InputFile InputFile::open(const Path& path) {
     DWORD code = 0;
     Handle h = openForReading(path, code);  // a folder fails here too: access denied
     if (!h.valid()) throw Error(fileError("開けません", path, code));
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(h.get(), &size)) throw Error(fileError("開けません", path, GetLastError()));
+    f.size_ = static_cast<std::uint64_t>(size.QuadPart);
     f.handle_ = reinterpret_cast<std::intptr_t>(h.get());
     h.release();
     return f;
