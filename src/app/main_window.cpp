@@ -139,7 +139,7 @@ TF_main::~TF_main() {
 void TF_main::buildLayout() {
     setObjectName(QStringLiteral("F_main"));
     setWindowTitle(QStringLiteral("Morvane"));
-    setWindowIcon(QIcon(QStringLiteral(":/morvane.svg")));
+    setWindowIcon(programIcon());
     setFixedSize(750, 310);
     setAutoFillBackground(true);
     QPalette pal = palette();
@@ -170,7 +170,7 @@ void TF_main::buildLayout() {
     Image1 = new QLabel(Panel1);
     Image1->setGeometry(0, 0, 30, 30);
     Image1->setAlignment(Qt::AlignCenter);
-    Image1->setPixmap(logoPixmap(20));
+    Image1->setPixmap(logoPixmap(20, devicePixelRatioF()));
     Image1->installEventFilter(this);
 
     const QFont tahoma11 = pixelFont("Tahoma", 11);
