@@ -67,25 +67,31 @@ QWidget* page(QWidget* child) {
 
 }  // namespace
 
-// The progress window's side of a batch.
+// The progress window's side of a batch. The queued calls bring a frame's steps and
+// texts together: they are only noted here, and shown at the repaint that follows them.
 class TF_main::BatchProgress : public ProgressObserver {
 public:
     explicit BatchProgress(TF_main& w) : w_(w) {}
-    void step() override {
-        if (w_.F_Progress) {
-            w_.F_Progress->StepIt();
-            w_.F_Progress->repaint();
-        }
-    }
+    void step() override { ++steps_; }
     void status(const std::u16string& text) override {
-        if (w_.F_Progress) w_.F_Progress->setStatus(QString::fromStdU16String(text));
+        status_ = text;
+        statusChanged_ = true;
     }
     void repaint() override {
-        if (w_.F_Progress) w_.F_Progress->repaint();
+        if (w_.F_Progress) {
+            if (statusChanged_) w_.F_Progress->setStatus(QString::fromStdU16String(status_));
+            w_.F_Progress->StepBy(steps_);
+            w_.F_Progress->update();  // painted with the next frame, never from here
+        }
+        steps_ = 0;
+        statusChanged_ = false;
     }
 
 private:
     TF_main& w_;
+    int steps_ = 0;
+    std::u16string status_;
+    bool statusChanged_ = false;
 };
 
 // The hidden source page's side of a batch.
@@ -509,6 +515,7 @@ bool TF_main::runBatch(std::vector<platform::Path> paths) {
     const auto n = static_cast<int>(paths.size());
     auto codePage = codePage_ ? codePage_ : (cp(), codePage_);
 
+    progress_->repaint();  // forgets anything noted for a batch that was let go
     // The worker starts first: its calls wait in the queue until the progress window
     // below is up, and the file is already being read while the window is built.
     worker_ = std::make_unique<BatchWorker>(
