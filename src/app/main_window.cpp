@@ -16,6 +16,7 @@
 #include <QProgressBar>
 #include <QScreen>
 #include <QTabWidget>
+#include <QTextDocument>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -100,7 +101,8 @@ public:
     explicit SourceText(TF_main& w) : w_(w) {}
     void clear() override {
         w_.source_.reset();
-        w_.Memo1->clear();
+        // Clearing lays the empty text out again: only when there is text.
+        if (!w_.Memo1->document()->isEmpty()) w_.Memo1->clear();
     }
     void set(std::shared_ptr<const InspectionSource> source) override {
         w_.source_ = std::move(source);
