@@ -80,6 +80,7 @@ public:
     }
     void repaint() override {
         if (w_.F_Progress) {
+            w_.showBatchRows();
             if (statusChanged_) w_.F_Progress->setStatus(QString::fromStdU16String(status_));
             w_.F_Progress->StepBy(steps_);
             w_.F_Progress->update();  // painted with the next frame, never from here
@@ -524,6 +525,8 @@ bool TF_main::runBatch(std::vector<platform::Path> paths) {
         this, std::move(paths), codePage,
         QueuedCalls::Targets{progress_.get(), sink_.get(), sourceText_.get()},
         [this](bool ok, const QString& error) { endBatch(ok, error); });
+    // The rows of a frame are shown together, with the progress window's repaint.
+    holdBatchRows(true);
     F_Progress = new TF_Progress(this);
     F_Progress->bar()->setValue(0);
     F_Progress->bar()->setMaximum(6 * n);
@@ -534,8 +537,18 @@ bool TF_main::runBatch(std::vector<platform::Path> paths) {
     return true;
 }
 
+void TF_main::holdBatchRows(bool hold) {
+    for (StringGrid* g : {StringGrid1, StringGrid3}) g->tableModel()->holdNewRows(hold);
+}
+
+void TF_main::showBatchRows() {
+    holdBatchRows(false);
+    holdBatchRows(true);
+}
+
 void TF_main::endBatch(bool ok, const QString& error) {
     worker_.reset();
+    holdBatchRows(false);
     delete F_Progress.data();
     updateToolbarEnabled();
     if (!ok) reportError(error);
@@ -566,6 +579,7 @@ void TF_main::fillMemo() {
 void TF_main::closeEvent(QCloseEvent* event) {
     // Ends at once, also during a batch: the worker is let go, never waited for.
     worker_.reset();
+    holdBatchRows(false);
     delete F_Progress.data();
     event->accept();
 }
