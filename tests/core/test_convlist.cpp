@@ -116,6 +116,7 @@ TEST(TextFile, FailedWriteKeepsTheOldFileAndSaysWhy) {
     test::TempDir dir;
     const auto file = dir.path() / "mrv.ini";
     test::writeAll(file, "old,list\r\n");
+    ::chmod(file.c_str(), 0444);
     ::chmod(dir.path().c_str(), 0555);
     try {
         writeTextFile(file, {u"new"}, cp1252());
@@ -147,7 +148,7 @@ TEST(TextFile, WriteFailingHalfWayKeepsTheOldFile) {
     }
     ::setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, previous);
-    EXPECT_EQ(message, "I/O エラー 223");
+    EXPECT_EQ(message, "ファイル サイズが制限を超えているため、保存できません。");
     EXPECT_EQ(test::readAll(file), "old,list\r\n");
     int leftovers = 0;
     for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path()))
@@ -175,7 +176,8 @@ TEST(TextFile, ErrorsUseTheProgramsMessages) {
     EXPECT_EQ(messageOf([&] { writeTextFile(dir.path(), {u"a"}, cp1252()); }),
               "ファイルへのアクセスが拒否されました");
     EXPECT_EQ(platform::textFileMessage(4, "x"), "開かれたファイルが多すぎます。");
-    EXPECT_EQ(platform::textFileMessage(32, "x"), "I/O エラー 32");
+    EXPECT_EQ(platform::textFileMessage(32, "x"),
+              "プロセスはファイルにアクセスできません。別のプロセスが使用中です。");
     // Writing replaces the old content whole.
     const auto f = dir.path() / "x.csv";
     test::writeAll(f, "a much longer old content\r\n");

@@ -1,5 +1,6 @@
 // POSIX files: whole-file reading for the inspection, the text-file layer and paths.
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include <string>
 
 #include "platform/platform.hpp"
+#include "platform/posix/errors_posix.hpp"
 
 namespace morvane::platform {
 
@@ -15,83 +17,36 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The system's reason in the program's language, as a Japanese Windows would word it.
-std::string reason(int err) {
-    switch (err) {
-        case ENOENT:
-            return "指定されたファイルが見つかりません。";
-        case ENOTDIR:
-            return "指定されたパスが見つかりません。";
-        case EACCES:
-        case EPERM:
-            return "アクセスが拒否されました。";
-        case EISDIR:
-            return "指定されたパスはフォルダーです。";
-        case ENOMEM:
-            return "メモリが不足しています。";
-        case ENAMETOOLONG:
-            return "ファイル名が長すぎます。";
-        case EIO:
-            return "I/O デバイス エラーが発生しました。";
-        case EMFILE:
-        case ENFILE:
-            return "開かれたファイルが多すぎます。";
-        default:
-            return std::strerror(err);
-    }
-}
-
 std::string fullPath(const Path& p) {
     std::error_code ec;
     Path a = fs::absolute(p, ec);
     return (ec ? p : a).string();
 }
 
+[[noreturn]] void openError(const Path& p, const std::string& reason) {
+    throw Error("ファイル \"" + fullPath(p) + "\" を開けません。" + reason);
+}
+
 [[noreturn]] void openError(const Path& p, int err) {
-    throw Error("ファイル \"" + fullPath(p) + "\" を開けません。" + reason(err));
+    openError(p, err == EISDIR ? "指定されたパスはフォルダーです。" : detail::errnoReason(err, p));
 }
 
 [[noreturn]] void readError(const Path& p, int err) {
-    throw Error("ファイル \"" + fullPath(p) + "\" を読み込めません。" + reason(err));
+    throw Error("ファイル \"" + fullPath(p) + "\" を読み込めません。" +
+                detail::errnoReason(err, p));
 }
 
-// Windows' codes for the host's errors, so the text-file messages read the same everywhere.
-long windowsCode(int err, const Path& p) {
-    switch (err) {
-        case ENOENT: {
-            std::error_code ec;
-            const Path parent = fs::absolute(p, ec).parent_path();
-            return fs::is_directory(parent, ec) ? 2 : 3;
-        }
-        case ENOTDIR:
-        case ENAMETOOLONG:
-        case ELOOP:
-            return 3;
-        case EMFILE:
-        case ENFILE:
-            return 4;
-        case EACCES:
-        case EPERM:
-        case EROFS:
-        case EISDIR:
-            return 5;
-        case EBUSY:
-        case ETXTBSY:
-            return 32;
-        case ENOSPC:
-        case EDQUOT:
-            return 112;
-        case EFBIG:
-            return 223;
-        case EIO:
-            return 1117;
-        default:
-            return err;
-    }
+// Only regular files are inspected: a device or pipe would be read for ever or wait for ever.
+void refuseUnlessRegular(const Path& p, mode_t mode) {
+    if (S_ISREG(mode)) return;
+    if (S_ISDIR(mode)) openError(p, EISDIR);
+    if (S_ISFIFO(mode)) openError(p, "名前付きパイプは調べられません。");
+    if (S_ISSOCK(mode)) openError(p, "ソケットは調べられません。");
+    openError(p, "デバイスは調べられません。");
 }
 
 [[noreturn]] void textError(int err, const Path& p) {
-    throw Error(textFileMessage(windowsCode(err, p), p));
+    throw Error(textFileMessage(detail::windowsCode(err, p), p));
 }
 
 struct Fd {
@@ -124,12 +79,16 @@ InputFile::~InputFile() {
 InputFile InputFile::open(const Path& path) {
     InputFile f;
     f.path_ = path;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Checked before opening too: opening a device can have effects of its own.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0) refuseUnlessRegular(path, st.st_mode);
+    // Without blocking, so a pipe with no writer cannot hang the batch.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) openError(path, errno);
     f.handle_ = fd;
-    struct stat st {};
     if (::fstat(fd, &st) != 0) openError(path, errno);
-    if (S_ISDIR(st.st_mode)) openError(path, EISDIR);
+    refuseUnlessRegular(path, st.st_mode);
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     return f;
 }
@@ -181,18 +140,29 @@ std::string textFileMessage(long code, const Path& path) {
             return "開かれたファイルが多すぎます。";
         case 5:
             return "ファイルへのアクセスが拒否されました";
-        default:
-            return "I/O エラー " + std::to_string(code);
+        default: {
+            const std::string reason = systemReason(code);
+            return reason.empty() ? "I/O エラー " + std::to_string(code) : reason;
+        }
     }
 }
 
 std::string readTextFileBytes(const Path& path) {
-    Fd f;
-    f.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (f.fd < 0) textError(errno, path);
     struct stat st {};
+    // A device would be read for ever; a pipe is read to its end, as a shell's "<(...)" is.
+    auto refuseDevice = [&] {
+        if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) || S_ISSOCK(st.st_mode))
+            throw Error("ファイル \"" + fullPath(path) +
+                        "\" を開けません。デバイスは読み込めません。");
+    };
+    if (::stat(path.c_str(), &st) == 0) refuseDevice();
+    Fd f;
+    f.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (f.fd < 0) textError(errno, path);
     if (::fstat(f.fd, &st) != 0) textError(errno, path);
     if (S_ISDIR(st.st_mode)) textError(EISDIR, path);
+    refuseDevice();
+    ::fcntl(f.fd, F_SETFL, ::fcntl(f.fd, F_GETFL) & ~O_NONBLOCK);
     std::string b;
     char chunk[65536];
     for (;;) {
@@ -207,19 +177,163 @@ std::string readTextFileBytes(const Path& path) {
     return b;
 }
 
+namespace {
+
+void writeAll(int fd, std::string_view bytes, const Path& target) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t w = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            textError(errno, target);
+        }
+        done += static_cast<std::size_t>(w);
+    }
+}
+
+void closeChecked(Fd& f, const Path& target) {
+    const int fd = f.fd;
+    f.fd = -1;
+    if (::close(fd) != 0 && errno != EINTR) textError(errno, target);
+}
+
+// Whether the path names one of the process's own streams (/dev/stdout, /dev/fd/1,
+// /proc/self/fd/1): whatever it leads to, it is written in place, at its end.
+bool isProcessStream(Path p) {
+    std::error_code ec;
+    for (int links = 0; links < 40; ++links) {
+        const Path folder = fs::canonical(p.parent_path(), ec);
+        if (ec) return false;
+        p = folder / p.filename();
+        if (p.native().rfind("/proc/", 0) == 0) return true;
+        if (!fs::is_symlink(p, ec)) return false;
+        const Path next = fs::read_symlink(p, ec);
+        if (ec) return false;
+        p = next.is_absolute() ? next : folder / next;
+    }
+    return false;
+}
+
+// Writes into an existing file, device or pipe itself: nothing is renamed over it.
+void writeInPlace(const Path& target, std::string_view bytes, bool append) {
+    Fd f;
+    // Without blocking at the open: a pipe nobody reads fails at once.
+    const int flags = O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (append ? O_APPEND : 0);
+    f.fd = ::open(target.c_str(), flags);
+    if (f.fd < 0) textError(errno, target);
+    ::fcntl(f.fd, F_SETFL, ::fcntl(f.fd, F_GETFL) & ~O_NONBLOCK);
+    struct stat st {};
+    if (::fstat(f.fd, &st) != 0) textError(errno, target);
+    writeAll(f.fd, bytes, target);
+    if (S_ISREG(st.st_mode)) {
+        if (!append && ::ftruncate(f.fd, static_cast<off_t>(bytes.size())) != 0)
+            textError(errno, target);
+        if (::fsync(f.fd) != 0) textError(errno, target);
+    }
+    closeChecked(f, target);
+}
+
+// Temporary files are named ".<target>~mrv<pid>.XXXXXX", so a later save can tell its own
+// leftovers from anything else.
+std::string tempPrefix(const Path& target) { return "." + target.filename().string() + "~mrv"; }
+
+// Removes what a killed save left behind: temporary files of this target whose process is gone.
+void removeLeftovers(const Path& target) {
+    const std::string prefix = tempPrefix(target);
+    std::error_code ec;
+    for (fs::directory_iterator it(target.parent_path(), ec), end; !ec && it != end;
+         it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.rfind(prefix, 0) != 0) continue;
+        const std::size_t dot = name.find('.', prefix.size());
+        if (dot == std::string::npos || dot == prefix.size() || name.size() != dot + 7) continue;
+        const std::string digits = name.substr(prefix.size(), dot - prefix.size());
+        if (digits.find_first_not_of("0123456789") != std::string::npos || digits.size() > 9)
+            continue;
+        const auto pid = static_cast<pid_t>(std::stol(digits));
+        if (pid == ::getpid() || ::kill(pid, 0) == 0 || errno != ESRCH) continue;
+        ::unlink(it->path().c_str());
+    }
+}
+
+void syncFolder(const Path& folder) {
+    Fd d;
+    d.fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (d.fd >= 0) ::fsync(d.fd);  // some file systems cannot: the rename stands anyway
+}
+
+// The content as a complete file under a temporary name beside the target; false (and
+// errno set) when no file can be created there.
+bool writeTemporary(const Path& target, std::string_view bytes, const struct stat* old, mode_t mode,
+                    std::string& tmp) {
+    const std::string base =
+        (target.parent_path() / (tempPrefix(target) + std::to_string(::getpid()) + ".")).string();
+    auto prepare = [&](int fd) {
+        if (old) (void)!::fchown(fd, old->st_uid, old->st_gid);  // only root may; fine if not
+        if (::fchmod(fd, mode) != 0) textError(errno, target);
+        writeAll(fd, bytes, target);
+        if (::fsync(fd) != 0) textError(errno, target);
+    };
+#ifdef O_TMPFILE
+    {
+        // Unnamed until complete: a save killed while writing leaves nothing behind.
+        Fd f;
+        f.fd = ::open(target.parent_path().c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+        if (f.fd >= 0) {
+            prepare(f.fd);
+            const std::string self = "/proc/self/fd/" + std::to_string(f.fd);
+            for (int attempt = 0; attempt < 100; ++attempt) {
+                tmp = base + std::to_string(100000 + (::random() % 900000));
+                if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, tmp.c_str(), AT_SYMLINK_FOLLOW) ==
+                    0) {
+                    closeChecked(f, target);
+                    return true;
+                }
+                if (errno != EEXIST) break;
+            }
+        }
+    }
+#endif
+    // Named from the start: removed on failure here, by a later save if this one is killed.
+    Fd f;
+    tmp = base + "XXXXXX";
+    f.fd = ::mkostemp(tmp.data(), O_CLOEXEC);
+    if (f.fd < 0) return false;
+    try {
+        prepare(f.fd);
+        closeChecked(f, target);
+    } catch (...) {
+        ::unlink(tmp.c_str());
+        throw;
+    }
+    return true;
+}
+
+}  // namespace
+
 void writeFileAtomic(const Path& path, std::string_view bytes) {
     std::error_code ec;
     Path target = fs::absolute(path, ec);
     if (ec) target = path;
+    if (isProcessStream(target)) {
+        writeInPlace(target, bytes, true);
+        return;
+    }
     // Write beside the real file, so a link to it stays a link.
     if (fs::is_symlink(target, ec)) {
         const Path real = fs::canonical(target, ec);
         if (!ec) target = real;
     }
     struct stat st {};
+    const bool exists = ::stat(target.c_str(), &st) == 0;
     mode_t mode = 0;
-    if (::stat(target.c_str(), &st) == 0) {
+    if (exists) {
         if (S_ISDIR(st.st_mode)) textError(EISDIR, target);
+        // A device or pipe is what the user writes to; replacing it would destroy it.
+        if (!S_ISREG(st.st_mode)) {
+            writeInPlace(target, bytes, false);
+            return;
+        }
         if (::access(target.c_str(), W_OK) != 0) textError(errno, target);
         mode = st.st_mode & 07777;
     } else if (errno != ENOENT) {
@@ -230,33 +344,23 @@ void writeFileAtomic(const Path& path, std::string_view bytes) {
         mode = 0666 & ~mask;
     }
 
-    std::string tmp =
-        (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
-    Fd f;
-    f.fd = ::mkostemp(tmp.data(), O_CLOEXEC);
-    if (f.fd < 0) {
+    removeLeftovers(target);
+    std::string tmp;
+    if (!writeTemporary(target, bytes, exists ? &st : nullptr, mode, tmp)) {
         const int err = errno;
+        // A writable file in a folder that takes no new file: written where it is.
+        if (exists && (err == EACCES || err == EPERM)) {
+            writeInPlace(target, bytes, false);
+            return;
+        }
         textError(err == ENOENT ? ENOTDIR : err, target);
     }
-    auto fail = [&](int err) {
+    if (::rename(tmp.c_str(), target.c_str()) != 0) {
+        const int err = errno;
         ::unlink(tmp.c_str());
         textError(err, target);
-    };
-    if (::fchmod(f.fd, mode) != 0) fail(errno);
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t w = ::write(f.fd, bytes.data() + done, bytes.size() - done);
-        if (w < 0) {
-            if (errno == EINTR) continue;
-            fail(errno);
-        }
-        done += static_cast<std::size_t>(w);
     }
-    if (::fsync(f.fd) != 0) fail(errno);
-    const int fd = f.fd;
-    f.fd = -1;
-    if (::close(fd) != 0) fail(errno);
-    if (::rename(tmp.c_str(), target.c_str()) != 0) fail(errno);
+    syncFolder(target.parent_path());
 }
 
 }  // namespace morvane::platform
