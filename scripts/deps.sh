@@ -3,7 +3,9 @@
 set -euo pipefail
 pkgs=(cmake make g++ pkg-config libgtest-dev googletest
       qt6-base-dev qt6-svg-dev libgl-dev
+      qt6-translations-l10n
       xvfb xauth fonts-noto-cjk
+      clang libclang-rt-14-dev ccache
       wine wine64 g++-mingw-w64-x86-64 locales)
 missing=()
 for p in "${pkgs[@]}"; do

@@ -113,9 +113,9 @@ TEST(PosixFiles, InputThatIsNoRegularFileIsRefusedAtOnce) {
         {dir.path(), "指定されたパスはフォルダーです。"},
     };
     Deadline deadline(20);
-    for (const auto& [path, reason] : cases)
-        EXPECT_EQ(errorOf([&] { pf::InputFile::open(path); }),
-                  "ファイル \"" + path.string() + "\" を開けません。" + reason);
+    for (const auto& c : cases)
+        EXPECT_EQ(errorOf([&] { pf::InputFile::open(c.first); }),
+                  "ファイル \"" + c.first.string() + "\" を開けません。" + c.second);
     ::close(s);
     EXPECT_TRUE(fs::is_fifo(fifo));
 }
