@@ -47,10 +47,17 @@ QFont pixelFont(const char* family, int pixels) {
 
 QString q(const char16_t* s) { return QString::fromStdU16String(s); }
 
+const QColor kDisabledText(128, 128, 128);
+
+// The colour of an enabled control's text; disabled, it is grey whatever this says.
 void setTextColour(QWidget* w, const QColor& c) {
     QPalette p = w->palette();
-    p.setColor(QPalette::ButtonText, c);
-    p.setColor(QPalette::WindowText, c);
+    for (const auto group : {QPalette::Active, QPalette::Inactive}) {
+        p.setColor(group, QPalette::ButtonText, c);
+        p.setColor(group, QPalette::WindowText, c);
+    }
+    p.setColor(QPalette::Disabled, QPalette::ButtonText, kDisabledText);
+    p.setColor(QPalette::Disabled, QPalette::WindowText, kDisabledText);
     w->setPalette(p);
 }
 
@@ -164,7 +171,9 @@ void TF_main::buildLayout() {
     SpeedButton5 = speedButton(Panel5, QStringLiteral("CSV出力"), {168, 3, 75, 25}, tahoma11);
     CheckBox1 = new QCheckBox(Panel5);
     CheckBox1->setGeometry(560, 9, 15, 15);
-    CheckBox1->setFocusPolicy(Qt::NoFocus);
+    // Reached with Tab and toggled with Space, as any check box.
+    CheckBox1->setFocusPolicy(Qt::StrongFocus);
+    CheckBox1->setAccessibleName(QStringLiteral("右クリックメニュー「送る」へ登録"));
     Label1 = new QLabel(QStringLiteral("右クリックメニュー「送る」へ登録"), Panel5);
     Label1->setGeometry(580, 9, 144, 13);
     Label1->adjustSize();
@@ -282,6 +291,10 @@ void TF_main::showCentred() {
 
 void TF_main::FormCreate() {
     try {
+        // A code page setting that cannot be used is said once; the locale's page is used.
+        if (!options_.codePage)
+            if (const std::string w = platform::codePageSettingWarning(); !w.empty())
+                dialogs_.warning(nullptr, q(kWarningTitle), QString::fromStdString(w));
         setUpSimpleView(simple_);
         list_.setColumnWidth(0, 355);
         list_.setColumnWidth(1, 355);

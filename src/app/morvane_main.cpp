@@ -8,10 +8,12 @@
 #include "app/batch.hpp"
 #include "app/error_report.hpp"
 #include "app/main.hpp"
+#include "app/session.hpp"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     app.setWindowIcon(QIcon(QStringLiteral(":/morvane.svg")));
+    const morvane::Session session;
     std::unique_ptr<morvane::TF_main> F_main;
     try {
         morvane::MainOptions options;

@@ -92,6 +92,10 @@ private:
     Path path_;
 };
 
+// Whether two paths name the same existing file (the same device and inode, or volume and
+// file index), however they are spelt; an empty path stands for the standard output.
+bool sameFile(const Path& a, const Path& b);
+
 // ---- text files (mrv.ini, the export) ----
 // Errors carry the program's messages for system codes 2, 3, 4, 5 and others.
 bool regularFileExists(const Path& path);

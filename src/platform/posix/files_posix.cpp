@@ -125,6 +125,15 @@ Path executablePath() {
 
 Path executableDir() { return executablePath().parent_path(); }
 
+bool sameFile(const Path& a, const Path& b) {
+    struct stat sa {
+    }, sb{};
+    auto identify = [](const Path& p, struct stat& st) {
+        return p.empty() ? ::fstat(STDOUT_FILENO, &st) == 0 : ::stat(p.c_str(), &st) == 0;
+    };
+    return identify(a, sa) && identify(b, sb) && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
 bool regularFileExists(const Path& path) {
     std::error_code ec;
     return fs::is_regular_file(path, ec);

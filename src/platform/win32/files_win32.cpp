@@ -237,6 +237,25 @@ std::wstring checkedName(const Path& path) {
 
 }  // namespace
 
+bool sameFile(const Path& a, const Path& b) {
+    auto identify = [](const Path& p, BY_HANDLE_FILE_INFORMATION& info) {
+        if (p.empty()) {
+            HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+            return out && out != INVALID_HANDLE_VALUE && GetFileType(out) == FILE_TYPE_DISK &&
+                   GetFileInformationByHandle(out, &info);
+        }
+        // No access asked: only the file's identity is read.
+        Handle h(CreateFileW(p.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                             nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+        return h.valid() && GetFileType(h.get()) == FILE_TYPE_DISK &&
+               GetFileInformationByHandle(h.get(), &info);
+    };
+    BY_HANDLE_FILE_INFORMATION ia{}, ib{};
+    return identify(a, ia) && identify(b, ib) &&
+           ia.dwVolumeSerialNumber == ib.dwVolumeSerialNumber &&
+           ia.nFileIndexHigh == ib.nFileIndexHigh && ia.nFileIndexLow == ib.nFileIndexLow;
+}
+
 bool regularFileExists(const Path& path) {
     const DWORD a = GetFileAttributesW(path.c_str());
     return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);

@@ -291,3 +291,18 @@ TEST(PosixCodePage, AnUnsupportedSettingIsReportedOnce) {
     old ? ::setenv("MORVANE_CODEPAGE", saved.c_str(), 1) : ::unsetenv("MORVANE_CODEPAGE");
     ::unsetenv("LC_ALL");
 }
+
+TEST(PosixFiles, SameFileHoweverSpelt) {
+    TempDir dir;
+    const fs::path a = dir.path() / "a.ai", b = dir.path() / "b.ai";
+    test::writeAll(a, "x");
+    test::writeAll(b, "x");
+    fs::create_hard_link(a, dir.path() / "hard.ai");
+    fs::create_symlink(a, dir.path() / "soft.ai");
+    EXPECT_TRUE(pf::sameFile(a, dir.path() / "hard.ai"));
+    EXPECT_TRUE(pf::sameFile(dir.path() / "soft.ai", a));
+    EXPECT_TRUE(pf::sameFile(dir.path() / "." / "a.ai", a));
+    EXPECT_FALSE(pf::sameFile(a, b));
+    EXPECT_FALSE(pf::sameFile(a, dir.path() / "missing.ai"));
+    EXPECT_FALSE(pf::sameFile(dir.path() / "missing.ai", dir.path() / "missing.ai"));
+}

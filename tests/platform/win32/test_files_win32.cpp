@@ -267,3 +267,15 @@ TEST(Win32Files, NextSaveRemovesWhatAKilledSaveLeft) {
     EXPECT_FALSE(fs::exists(stale));
     for (const auto& k : kept) EXPECT_TRUE(fs::exists(k)) << utf8(k);
 }
+
+TEST(Win32Files, SameFileHoweverSpelt) {
+    TempDir dir;
+    const fs::path a = dir.path() / "a.ai", b = dir.path() / "b.ai";
+    test::writeAll(a, "x");
+    test::writeAll(b, "x");
+    EXPECT_TRUE(pf::sameFile(a, dir.path() / L"A.AI"));
+    EXPECT_TRUE(pf::sameFile(dir.path() / L"." / L"a.ai", a));
+    EXPECT_FALSE(pf::sameFile(a, b));
+    EXPECT_FALSE(pf::sameFile(a, dir.path() / "missing.ai"));
+    EXPECT_FALSE(pf::sameFile(L"NUL", L"NUL"));
+}
