@@ -9,8 +9,8 @@
 #include <filesystem>
 
 #include "app/dialogs.hpp"
-#include "app/main.hpp"
-#include "inspect/inspect.hpp"
+#include "app/main_window.hpp"
+#include "inspect/batch.hpp"
 
 namespace {
 struct SilentDialogs : morvane::Dialogs {

@@ -8,8 +8,15 @@ if(NOT rc EQUAL 0)
 endif()
 
 include(GNUInstallDirs)
-foreach(f ${CMAKE_INSTALL_BINDIR}/morvane ${CMAKE_INSTALL_BINDIR}/morvane-cli
-          share/icons/hicolor/scalable/apps/morvane.svg share/applications/morvane.desktop)
+if(NOT EXISTS "${PREFIX}/${CMAKE_INSTALL_BINDIR}/morvane-cli")
+  message(FATAL_ERROR "not installed: ${CMAKE_INSTALL_BINDIR}/morvane-cli")
+endif()
+if(NOT GUI)
+  file(REMOVE_RECURSE "${PREFIX}")
+  return()
+endif()
+foreach(f ${CMAKE_INSTALL_BINDIR}/morvane share/icons/hicolor/scalable/apps/morvane.svg
+          share/applications/morvane.desktop)
   if(NOT EXISTS "${PREFIX}/${f}")
     message(FATAL_ERROR "not installed: ${f}")
   endif()

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Installs what the build and the tests need on Debian 12 (run as root).
+# Installs what is missing on Debian 12 (run as root).
+#   scripts/deps.sh run   what building and running the program needs
+#   scripts/deps.sh       that, and what the tests need (the Windows build under Wine too)
 set -euo pipefail
-pkgs=(cmake make g++ pkg-config libgtest-dev googletest
-      qt6-base-dev qt6-svg-dev libgl-dev
-      qt6-translations-l10n
-      xvfb xauth fonts-noto-cjk
-      clang libclang-rt-14-dev ccache
-      wine wine64 g++-mingw-w64-x86-64 locales)
+pkgs=(cmake make g++ pkg-config qt6-base-dev qt6-svg-dev libgl-dev fonts-noto-cjk
+      qt6-translations-l10n)
+if [ "${1:-test}" != run ]; then
+  pkgs+=(libgtest-dev googletest xvfb xauth wine wine64 g++-mingw-w64-x86-64 locales
+         clang libclang-rt-14-dev ccache)
+fi
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

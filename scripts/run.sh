@@ -10,8 +10,8 @@ fi
 # Relative paths stay valid after the change of folder below.
 for i in "${!files[@]}"; do files[$i]=$(realpath -m -- "${files[$i]}"); done
 cd "$root"
-bash scripts/deps.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
+bash scripts/deps.sh run
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DMORVANE_TESTS=OFF >/dev/null
 cmake --build build -j"$(nproc 2>/dev/null || echo 2)"
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -x build/bin/morvane ]; then
   exec build/bin/morvane "${files[@]}"

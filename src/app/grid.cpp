@@ -5,6 +5,8 @@
 #include <QLineEdit>
 #include <QStyledItemDelegate>
 
+#include "look/look.hpp"
+
 namespace morvane {
 
 namespace {
@@ -147,8 +149,7 @@ StringGrid::StringGrid(Table& table, GridColours colours, QWidget* parent)
     h->setFixedHeight(24);
     h->setStretchLastSection(false);
 
-    QFont f(QStringLiteral("Arial"));
-    f.setPixelSize(11);
+    const QFont f = pixelFont("Arial", 11);
     setFont(f);
     h->setFont(f);
     QPalette p = palette();

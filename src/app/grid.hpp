@@ -6,7 +6,7 @@
 #include <QColor>
 #include <QTableView>
 
-#include "inspect/table.hpp"
+#include "base/table.hpp"
 
 namespace morvane {
 

@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "inspect/table.hpp"
+#include "base/table.hpp"
 #include "platform/platform.hpp"
 
 namespace morvane {

@@ -1,6 +1,6 @@
 #include "convlist/textfile.hpp"
 
-#include "inspect/codepage.hpp"
+#include "base/codepage.hpp"
 
 namespace morvane {
 

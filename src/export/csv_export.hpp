@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "inspect/table.hpp"
+#include "base/table.hpp"
 #include "platform/platform.hpp"
 
 namespace morvane {

@@ -4,7 +4,7 @@
 // bytes is exactly a marker in the decoded text, and only the values need decoding.
 #include "inspect/inspect.hpp"
 
-#include "inspect/codepage.hpp"
+#include "base/codepage.hpp"
 
 #include <algorithm>
 #include <cstring>
@@ -345,72 +345,6 @@ std::u16string inspectionText(std::string_view bytes, const CodePageTable& cp) {
     const auto* p = reinterpret_cast<const u8*>(bytes.data());
     appendText(cp, p, p + bytes.size(), out);
     return out;
-}
-
-std::u16string statusText(std::int32_t iCount, std::int32_t iSumCount,
-                          std::u16string_view fileName) {
-    std::u16string s = u" [ ";
-    for (char c : std::to_string(iCount)) s.push_back(static_cast<char16_t>(c));
-    s += u" / ";
-    for (char c : std::to_string(iSumCount)) s.push_back(static_cast<char16_t>(c));
-    s += u" ] ";
-    s += fileName;
-    return s;
-}
-
-void ViewsSink::name(const std::u16string& fileName) {
-    // The row is read afresh at each write: the simple view decides it for both.
-    simple_.setCell(0, simple_.rowCount() - 1, fileName);
-    detail_.setCell(0, simple_.rowCount() - 1, fileName);
-}
-
-void ViewsSink::results(const InspectionResult& r) {
-    auto row = [&] { return simple_.rowCount() - 1; };
-    simple_.setCell(2, row(), r.creator);
-    simple_.setCell(1, row(), r.creatorTool.empty() ? r.ai8 : r.creatorTool);
-    detail_.setCell(1, row(), r.creatorTool);
-    detail_.setCell(2, row(), r.ai8);
-    detail_.setCell(3, row(), r.creator);
-    std::u16string count;
-    for (char c : std::to_string(r.linkCount)) count.push_back(static_cast<char16_t>(c));
-    detail_.setCell(4, row(), count);
-    simple_.setRowCount(simple_.rowCount() + 1);
-    detail_.setRowCount(detail_.rowCount() + 1);
-}
-
-void IllustratorSearch(const platform::Path& sFileName, std::int32_t iSumCount, std::int32_t iCount,
-                       InspectionContext& ctx) {
-    auto step = [&] {
-        if (ctx.progress) {
-            ctx.progress->step();
-        }
-    };
-    const std::u16string name = platform::fileNameOf(platform::pathText(sFileName));
-    step();
-    if (ctx.progress) ctx.progress->status(statusText(iCount, iSumCount, name));
-    if (ctx.sink) ctx.sink->name(name);
-    if (ctx.progress) ctx.progress->repaint();
-    if (ctx.holder) ctx.holder->clear();
-
-    const InspectionResult r = inspectFile(sFileName, *ctx.codePage);
-    if (ctx.holder) ctx.holder->set(std::make_shared<InspectionSource>(sFileName, ctx.codePage));
-    // Steps 2 to 6: the searches themselves are done above, in one pass.
-    for (int k = 0; k < 5; ++k) step();
-    if (ctx.sink) ctx.sink->results(r);
-}
-
-void setUpSimpleView(Table& t) {
-    t.setRow(0, {u"ファイル名", u"作成バージョン", u"保存バージョン"});
-    t.setColumnWidth(0, 350);
-    t.setColumnWidth(1, 200);
-    t.setColumnWidth(2, 160);
-}
-
-void setUpDetailView(Table& t) {
-    t.setRow(0, {u"ファイル名", u"xmp:CreatorTool", u"AI8_CreatorVersion", u"Creator",
-                 u"リンクファイル"});
-    const int widths[] = {185, 200, 110, 140, 70};
-    for (int c = 0; c < 5; ++c) t.setColumnWidth(c, widths[c]);
 }
 
 }  // namespace morvane

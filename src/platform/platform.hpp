@@ -110,6 +110,21 @@ void writeFileAtomic(const Path& path, std::string_view bytes);
 // The program's message for a system error code of the text-file layer.
 std::string textFileMessage(long code, const Path& path);
 
+// ---- the command line and the console ----
+// The desktop program's arguments after its name, once Qt has taken its own options out of
+// argv. POSIX: argv's bytes exactly. Windows: argv is in the ANSI code page, so utf16,
+// the same arguments as Qt read them from the wide command line, is used.
+std::vector<Path> programArguments(int argc, char** argv, const std::vector<std::u16string>& utf16);
+// morvane-cli's own entry, defined by it; the platform's main calls it with the
+// arguments after the program's name exactly as the system gave them.
+int consoleMain(const std::vector<Path>& arguments);
+// An argument's text as UTF-8 (on POSIX its bytes unchanged).
+std::string argumentUtf8(const Path& argument);
+// One line on standard error; a Windows console gets it as UTF-16.
+void writeErrorLine(const std::string& utf8);
+// Standard output writes bytes as they are (no CR added before LF on Windows).
+void setBinaryStdout();
+
 // ---- Send To registration ----
 namespace sendto {
 // Where the registration lives (Windows: the Send To folder; Linux: the data home).

@@ -12,7 +12,7 @@
 #include "convlist/convlist.hpp"
 #include "convlist/textfile.hpp"
 #include "export/csv_export.hpp"
-#include "inspect/inspect.hpp"
+#include "inspect/views.hpp"
 #include "support.hpp"
 
 using namespace morvane;
@@ -294,7 +294,8 @@ TEST(Export, WritesHeadingRowsAndTheTrailingEmptyRow) {
     EXPECT_EQ(exportBytes(detail, cp1252()),
               "?????,xmp:CreatorTool,AI8_CreatorVersion,Creator,"
               "???????\r\n,,,,\r\n");
-    ViewsSink sink(simple, detail);
+    const Table list(2, 2);
+    ViewsSink sink(simple, detail, list);
     sink.name(u"my file.ai");
     sink.results({u"", u"16.0.0", u"Adobe \"X\", 1", 3});
     EXPECT_EQ(exportBytes(simple, cp1252()).substr(exportBytes(simple, cp1252()).find("\r\n") + 2),

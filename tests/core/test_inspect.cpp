@@ -3,8 +3,12 @@
 #include <fstream>
 #include <random>
 
-#include "inspect/codepage.hpp"
+#include "base/codepage.hpp"
+#include "convlist/convlist.hpp"
+#include "inspect/batch.hpp"
 #include "inspect/inspect.hpp"
+#include "inspect/views.hpp"
+#include "reference.hpp"
 #include "support.hpp"
 
 using namespace morvane;
@@ -13,6 +17,9 @@ namespace {
 
 using test::cp1252;
 using test::cp932;
+using test::inspectText;
+using test::Memo;
+using test::PosAfter;
 
 InspectionResult fast(std::string_view bytes, const CodePageTable& cp = cp1252()) {
     return inspectBytes(bytes, cp);
@@ -322,7 +329,8 @@ TEST(IllustratorSearch, WritesRowsAndLeavesAFailingNameInTheLastRow) {
     Table simple(3, 2), detail(5, 2);
     setUpSimpleView(simple);
     setUpDetailView(detail);
-    ViewsSink sink(simple, detail);
+    const Table list(2, 2);
+    ViewsSink sink(simple, detail, list);
     Recorder rec;
     InspectionContext ctx{platform::codePage(1252), &rec, &sink, nullptr};
 
@@ -343,6 +351,48 @@ TEST(IllustratorSearch, WritesRowsAndLeavesAFailingNameInTheLastRow) {
     EXPECT_EQ(simple.row(2), (std::vector<std::u16string>{u"c.ai", u"X", u""}));
     EXPECT_EQ(detail.row(2), (std::vector<std::u16string>{u"c.ai", u"X", u"", u"", u"1"}));
     EXPECT_EQ(detail.row(3), (std::vector<std::u16string>(5)));
+}
+
+// The one batch loop with both failure rules: the headless inspector skips a failing
+// file and converts the rest; the window stops at the first failure and converts nothing.
+TEST(InspectBatch, SkipsOrStopsAtAFailingFile) {
+    test::TempDir dir;
+    test::writeAll(dir.path() / "a.eps", "%!PS-Adobe-3.0\n%%Creator: old\n");
+    test::writeAll(dir.path() / "c.eps", "%!PS-Adobe-3.0\n%%Creator: old\n");
+    const std::vector<platform::Path> paths{dir.path() / "a.eps", dir.path() / "b.ai",
+                                            dir.path() / "c.eps"};
+    Table list(2, 3);
+    list.setRow(1, {u"old", u"new"});
+    using Rows = std::vector<std::vector<std::u16string>>;
+    auto rows = [](const Table& t) {
+        Rows out;
+        for (int r = 1; r < t.rowCount(); ++r) out.push_back(t.row(r));
+        return out;
+    };
+
+    Table simple(3, 2), detail(5, 2);
+    ViewsSink sink(simple, detail, list);
+    InspectionContext ctx{platform::codePage(1252), nullptr, &sink, nullptr};
+    std::vector<std::string> skipped;
+    EXPECT_FALSE(inspectBatch(paths, ctx, OnFailure::SkipFile,
+                              [&](const Error& e) { skipped.push_back(e.what()); }));
+    ASSERT_EQ(skipped.size(), 1u);
+    EXPECT_NE(skipped[0].find("b.ai"), std::string::npos);
+    EXPECT_EQ(rows(simple),
+              (Rows{{u"a.eps", u"", u"new"}, {u"c.eps", u"", u"new"}, {u"", u"", u""}}));
+    EXPECT_EQ(detail.row(2)[0], u"c.eps");
+
+    Table simple2(3, 2), detail2(5, 2);
+    ViewsSink sink2(simple2, detail2, list);
+    InspectionContext ctx2{platform::codePage(1252), nullptr, &sink2, nullptr};
+    EXPECT_THROW(inspectBatch(paths, ctx2, OnFailure::StopBatch), Error);
+    EXPECT_EQ(rows(simple2), (Rows{{u"a.eps", u"", u"old"}, {u"b.ai", u"", u""}}));
+
+    Table simple3(3, 2), detail3(5, 2);
+    ViewsSink sink3(simple3, detail3, list);
+    InspectionContext ctx3{platform::codePage(1252), nullptr, &sink3, nullptr};
+    EXPECT_TRUE(inspectBatch({paths[0]}, ctx3, OnFailure::StopBatch));
+    EXPECT_EQ(simple3.row(1), (std::vector<std::u16string>{u"a.eps", u"", u"new"}));
 }
 
 // Positions are 64-bit: markers past 2 GiB in a sparse file still give the right row.

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/dialogs.hpp"
-#include "app/main.hpp"
+#include "app/main_window.hpp"
 #include "support.hpp"
 
 namespace morvane::test {

@@ -1,5 +1,5 @@
 // The about box, offscreen: version line, debug-mode gesture, hover colours, contact links.
-#include "about/inf.hpp"
+#include "about/about_box.hpp"
 
 #include <gtest/gtest.h>
 
@@ -54,13 +54,16 @@ const auto kAllKeys = Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier;
 
 TEST(AboutBox, VersionLine) {
     FakeMainWindow main;
-    EXPECT_EQ(TF_inf(nullptr, main).Label2->text(),
-              "Version 2.0.1.147");  // the build's own version
-    EXPECT_EQ(TF_inf(nullptr, main, [] { return std::optional<std::u16string>(); }).Label2->text(),
+    EXPECT_EQ(TF_inf(nullptr, main).versionLabel()->text(),
+              QStringLiteral("Version " MORVANE_VERSION));  // the build's own version
+    EXPECT_EQ(TF_inf(nullptr, main, [] { return std::optional<std::u16string>(); })
+                  .versionLabel()
+                  ->text(),
               "Version nothing");
-    EXPECT_EQ(
-        TF_inf(nullptr, main, [] { return std::optional<std::u16string>(u""); }).Label2->text(),
-        "Version:0.0.0");  // a record without a FileVersion
+    EXPECT_EQ(TF_inf(nullptr, main, [] { return std::optional<std::u16string>(u""); })
+                  .versionLabel()
+                  ->text(),
+              "Version:0.0.0");  // a record without a FileVersion
 }
 
 TEST(AboutBox, TextsAndPlacement) {
@@ -72,17 +75,19 @@ TEST(AboutBox, TextsAndPlacement) {
     EXPECT_EQ(box.size(), QSize(350, 212));
     EXPECT_TRUE(box.windowFlags() & Qt::FramelessWindowHint);
     EXPECT_EQ(box.geometry().center(), owner.frameGeometry().center());
-    EXPECT_EQ(box.Label1->text(), "Morvane");
-    EXPECT_EQ(box.Label4->text(), QStringLiteral("Email : " MORVANE_MAKER_EMAIL));
-    EXPECT_EQ(box.Label5->text(), QStringLiteral("URL : " MORVANE_MAKER_URL));
-    EXPECT_EQ(box.Button1->text(), "OK");
-    EXPECT_FALSE(box.Image1->pixmap().isNull());
-    EXPECT_FALSE(box.Image2->pixmap().isNull());
+    EXPECT_EQ(box.nameLabel()->text(), "Morvane");
+    EXPECT_EQ(box.emailLabel()->text(), QStringLiteral("Email : " MORVANE_MAKER_EMAIL));
+    EXPECT_EQ(box.urlLabel()->text(), QStringLiteral("URL : " MORVANE_MAKER_URL));
+    EXPECT_EQ(box.okButton()->text(), "OK");
+    EXPECT_FALSE(box.logo()->pixmap().isNull());
+    EXPECT_FALSE(box.banner()->pixmap().isNull());
     // Whatever font stands in for Arial, every line ends inside the frame's right edge, and
     // the two contact lines keep one size.
-    for (const QLabel* l : {box.Label1, box.Label2, box.Label3, box.Label4, box.Label5})
-        EXPECT_LT(l->geometry().right(), box.Bevel1->geometry().right()) << l->text().toStdString();
-    EXPECT_EQ(box.Label4->font().pixelSize(), box.Label5->font().pixelSize());
+    for (const QLabel* l :
+         {box.nameLabel(), box.versionLabel(), box.noticeLabel(), box.emailLabel(), box.urlLabel()})
+        EXPECT_LT(l->geometry().right(), box.bevel()->geometry().right())
+            << l->text().toStdString();
+    EXPECT_EQ(box.emailLabel()->font().pixelSize(), box.urlLabel()->font().pixelSize());
 }
 
 TEST(AboutBox, GestureNeedsLeftButtonShiftCtrlAndAlt) {
@@ -115,7 +120,7 @@ TEST(AboutBox, GestureNeedsLeftButtonShiftCtrlAndAlt) {
         SCOPED_TRACE(c.name);
         FakeMainWindow main;
         TF_inf box(nullptr, main);
-        press(box.Image1, c.type, c.button, c.buttons, c.mods);
+        press(box.logo(), c.type, c.button, c.buttons, c.mods);
         if (!c.switches) {
             EXPECT_EQ(main.calls, 0);
             EXPECT_EQ(main.titleText, TF_inf::normalTitle());
@@ -125,11 +130,11 @@ TEST(AboutBox, GestureNeedsLeftButtonShiftCtrlAndAlt) {
         EXPECT_EQ(main.titleText, TF_inf::debugTitle());
         EXPECT_TRUE(main.listTabVisible);
         // Second: normal title again, and now the list's tab is hidden.
-        press(box.Image1, c.type, c.button, c.buttons, c.mods);
+        press(box.logo(), c.type, c.button, c.buttons, c.mods);
         EXPECT_EQ(main.titleText, TF_inf::normalTitle());
         EXPECT_FALSE(main.listTabVisible);
         // Third: debug again with the tab back.
-        press(box.Image1, c.type, c.button, c.buttons, c.mods);
+        press(box.logo(), c.type, c.button, c.buttons, c.mods);
         EXPECT_EQ(main.titleText, TF_inf::debugTitle());
         EXPECT_TRUE(main.listTabVisible);
     }
@@ -139,7 +144,7 @@ TEST(AboutBox, AnyTitleOtherThanTheNormalOneCountsAsDebug) {
     FakeMainWindow main;
     main.titleText = QStringLiteral("Morvane");  // without the five ideographic spaces
     TF_inf box(nullptr, main);
-    press(box.Image1, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, kAllKeys);
+    press(box.logo(), QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, kAllKeys);
     EXPECT_EQ(main.titleText, TF_inf::normalTitle());
     EXPECT_FALSE(main.listTabVisible);
     EXPECT_EQ(TF_inf::normalTitle(), QString::fromUtf8("　　　　　Morvane"));
@@ -150,28 +155,28 @@ TEST(AboutBox, ContactLinesTurnYellowUnderTheMouse) {
     FakeMainWindow main;
     TF_inf box(nullptr, main);
     const QColor yellow(255, 255, 0), white(255, 255, 255);
-    for (QLabel* l : {box.Label4, box.Label5}) {
+    for (QLabel* l : {box.emailLabel(), box.urlLabel()}) {
         SCOPED_TRACE(l->objectName().toStdString());
         EXPECT_EQ(textColour(l), white);
         QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
         QApplication::sendEvent(l, &enter);
         EXPECT_EQ(textColour(l), yellow);
-        EXPECT_EQ(textColour(l == box.Label4 ? box.Label5 : box.Label4), white);
+        EXPECT_EQ(textColour(l == box.emailLabel() ? box.urlLabel() : box.emailLabel()), white);
         QEvent leave(QEvent::Leave);
         QApplication::sendEvent(l, &leave);
         EXPECT_EQ(textColour(l), white);
     }
-    EXPECT_EQ(textColour(box.Label2), white);
+    EXPECT_EQ(textColour(box.versionLabel()), white);
 }
 
 TEST(AboutBox, ContactLinesOpenMailAndWebPage) {
     FakeMainWindow main;
     std::vector<QUrl> opened;
     TF_inf box(nullptr, main, {}, [&](const QUrl& u) { opened.push_back(u); });
-    click(box.Label4);
-    click(box.Label5);
-    click(box.Label4, Qt::RightButton);  // not a click in the sense of OnClick
-    click(box.Label2);                   // not a link
+    click(box.emailLabel());
+    click(box.urlLabel());
+    click(box.emailLabel(), Qt::RightButton);  // not a click in the sense of OnClick
+    click(box.versionLabel());                 // not a link
     ASSERT_EQ(opened.size(), 2u);
     EXPECT_EQ(opened[0], QUrl(QStringLiteral("mailto:" MORVANE_MAKER_EMAIL)));
     EXPECT_EQ(opened[1], QUrl(QStringLiteral(MORVANE_MAKER_URL)));
@@ -184,7 +189,7 @@ TEST(AboutBox, OkClosesAndEscapeDoesNot) {
     QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(&box, &esc);
     EXPECT_TRUE(box.isVisible());
-    box.Button1->click();
+    box.okButton()->click();
     EXPECT_FALSE(box.isVisible());
     EXPECT_EQ(box.result(), QDialog::Rejected);
 }
@@ -214,9 +219,9 @@ TEST(AboutBox, ShownModallyOverTheOwnerAndGoneWhenClosed) {
         }
         wasOpen = F_inf->isVisible() && F_inf->isModal() && F_inf->parentWidget() == &owner;
         // The gesture reaches the window while the box is up, and the box stays open.
-        press(F_inf->Image1, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, kAllKeys);
+        press(F_inf->logo(), QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, kAllKeys);
         EXPECT_TRUE(F_inf->isVisible());
-        F_inf->Button1->click();
+        F_inf->okButton()->click();
     });
     showAboutBox(&owner, owner);
     EXPECT_TRUE(wasOpen);

@@ -11,9 +11,9 @@
 #include <unistd.h>
 #endif
 
-#include "app/batch.hpp"
+#include "app/batch_worker.hpp"
 #include "app/grid.hpp"
-#include "app/wait.hpp"
+#include "app/progress_window.hpp"
 #include "gui_support.hpp"
 
 namespace morvane::test {
@@ -24,10 +24,10 @@ QString path(const std::filesystem::path& p) { return QString::fromStdString(p.s
 TEST(Batch, ThreeFilesFromTheDetailTabFillBothViewsInOrderAndStayOnThatTab) {
     Harness h;
     TF_main& w = h.startWithList();
-    w.PageControl1->setCurrentWidget(w.TabSheet2);
+    w.pages()->setCurrentWidget(w.detailPage());
     h.dialogs.openAnswer = {path(guiData("cs6.ai")), path(guiData("ai8.eps")),
                             path(guiData("ai10.eps"))};
-    w.SpeedButton3->click();
+    w.openOrSaveButton()->click();
 
     EXPECT_EQ(h.dialogs.openTitle, QStringLiteral("イラストレーターファイルを選択してください。"));
     EXPECT_EQ(h.dialogs.openFilters, (QStringList{QStringLiteral("AIとEPSファイル (*.ai *.eps)"),
@@ -35,26 +35,26 @@ TEST(Batch, ThreeFilesFromTheDetailTabFillBothViewsInOrderAndStayOnThatTab) {
                                                   QStringLiteral("EPSファイル (*.eps)"),
                                                   QStringLiteral("全てのファイル (*)")}));
     ASSERT_TRUE(w.batchRunning());
-    ASSERT_FALSE(w.F_Progress.isNull());
-    EXPECT_EQ(w.F_Progress->ProgressBar1->maximum(), 18);
-    EXPECT_EQ(w.F_Progress->Label2->text(), QStringLiteral("処理中："));
-    EXPECT_EQ(w.F_Progress->Label1->text(),
+    ASSERT_FALSE(w.progressWindow().isNull());
+    EXPECT_EQ(w.progressWindow()->bar()->maximum(), 18);
+    EXPECT_EQ(w.progressWindow()->statusLabel()->text(), QStringLiteral("処理中："));
+    EXPECT_EQ(w.progressWindow()->waitLabel()->text(),
               QStringLiteral("処理中です。　しばらくお待ちください..."));
-    EXPECT_EQ(w.F_Progress->size(), QSize(242, 76));
-    QPointer<TF_Progress> progress = w.F_Progress;
+    EXPECT_EQ(w.progressWindow()->size(), QSize(242, 76));
+    QPointer<TF_Progress> progress = w.progressWindow();
     // Watch the last status text and the bar before the window goes.
     QString lastStatus;
     int lastValue = 0;
-    QObject::connect(progress->ProgressBar1, &QProgressBar::valueChanged, [&](int v) {
+    QObject::connect(progress->bar(), &QProgressBar::valueChanged, [&](int v) {
         lastValue = v;
-        lastStatus = progress->Label2->text();
+        lastStatus = progress->statusLabel()->text();
     });
     w.waitForBatch();
 
     EXPECT_EQ(lastValue, 18);
     EXPECT_EQ(lastStatus, QStringLiteral(" [ 3 / 3 ] ai10.eps"));
     EXPECT_TRUE(progress.isNull()) << "the progress window is destroyed";
-    EXPECT_EQ(w.PageControl1->currentWidget(), w.TabSheet2);
+    EXPECT_EQ(w.pages()->currentWidget(), w.detailPage());
     EXPECT_EQ(
         column(w.simpleView(), 0),
         (std::vector<std::u16string>{u"ファイル名", u"cs6.ai", u"ai8.eps", u"ai10.eps", u""}));
@@ -63,13 +63,13 @@ TEST(Batch, ThreeFilesFromTheDetailTabFillBothViewsInOrderAndStayOnThatTab) {
     EXPECT_EQ(w.simpleView().cell(1, 2), u"Illustrator 8") << "converted";
     EXPECT_EQ(w.detailView().cell(2, 2), u"8.0.0") << "the detail view keeps the raw value";
     EXPECT_TRUE(h.dialogs.boxes.empty());
-    EXPECT_EQ(w.StringGrid3->model()->rowCount(), 4) << "the grid follows the table";
+    EXPECT_EQ(w.detailGrid()->model()->rowCount(), 4) << "the grid follows the table";
 }
 
 TEST(Batch, CancelledDialogChangesNothing) {
     Harness h;
     TF_main& w = h.startWithList();
-    w.SpeedButton3->click();
+    w.openOrSaveButton()->click();
     EXPECT_EQ(h.dialogs.opened, 1);
     EXPECT_FALSE(w.batchRunning());
     EXPECT_EQ(w.simpleView().rowCount(), 2);
@@ -82,10 +82,10 @@ TEST(Batch, FailingSecondFileStopsTheBatchAndALaterBatchConvertsTheRawRows) {
     TempDir d;
     h.dialogs.openAnswer = {path(guiData("ai8.eps")), path(d.path() / "missing.eps"),
                             path(guiData("ai10.eps"))};
-    w.SpeedButton3->click();
+    w.openOrSaveButton()->click();
     w.waitForBatch();
 
-    EXPECT_TRUE(w.F_Progress.isNull());
+    EXPECT_TRUE(w.progressWindow().isNull());
     EXPECT_EQ(column(w.simpleView(), 0),
               (std::vector<std::u16string>{u"ファイル名", u"ai8.eps", u"missing.eps"}));
     EXPECT_EQ(column(w.detailView(), 0), column(w.simpleView(), 0));
@@ -96,11 +96,11 @@ TEST(Batch, FailingSecondFileStopsTheBatchAndALaterBatchConvertsTheRawRows) {
     EXPECT_EQ(box.title, QStringLiteral("Morvane"));
     EXPECT_TRUE(box.text.contains(path(d.path() / "missing.eps"))) << box.text.toStdString();
     EXPECT_FALSE(w.batchRunning());
-    EXPECT_TRUE(w.SpeedButton3->isEnabled());
+    EXPECT_TRUE(w.openOrSaveButton()->isEnabled());
 
     // The next result overwrites the failed name, and the earlier raw row is converted.
     h.dialogs.openAnswer = {path(guiData("ai10.eps"))};
-    w.SpeedButton3->click();
+    w.openOrSaveButton()->click();
     w.waitForBatch();
     EXPECT_EQ(column(w.simpleView(), 0),
               (std::vector<std::u16string>{u"ファイル名", u"ai8.eps", u"ai10.eps", u""}));
@@ -112,9 +112,9 @@ TEST(Batch, TheSameFileTwiceGivesTwoRows) {
     Harness h;
     TF_main& w = h.startWithList();
     h.dialogs.openAnswer = {path(guiData("ai8.eps"))};
-    w.SpeedButton3->click();
+    w.openOrSaveButton()->click();
     w.waitForBatch();
-    w.SpeedButton3->click();
+    w.openOrSaveButton()->click();
     w.waitForBatch();
     EXPECT_EQ(column(w.simpleView(), 0),
               (std::vector<std::u16string>{u"ファイル名", u"ai8.eps", u"ai8.eps", u""}));
@@ -139,17 +139,17 @@ TEST(Batch, WhileABatchRunsTheViewButtonsAreDisabledButListEditingIsNot) {
     TF_main& w = h.startWithList();
     w.show();
     h.dialogs.openAnswer = {path(stuck.path)};
-    w.SpeedButton3->click();
+    w.openOrSaveButton()->click();
     ASSERT_TRUE(w.batchRunning());
-    EXPECT_FALSE(w.SpeedButton3->isEnabled());
-    EXPECT_FALSE(w.SpeedButton4->isEnabled());
-    EXPECT_FALSE(w.SpeedButton5->isEnabled());
+    EXPECT_FALSE(w.openOrSaveButton()->isEnabled());
+    EXPECT_FALSE(w.clearOrInsertButton()->isEnabled());
+    EXPECT_FALSE(w.exportOrDeleteButton()->isEnabled());
     // A second start is refused.
     EXPECT_FALSE(w.runBatch({guiData("ai8.eps")}));
-    w.PageControl1->setCurrentWidget(w.Tabsheet3);
-    EXPECT_TRUE(w.SpeedButton4->isEnabled());
-    w.PageControl1->setCurrentWidget(w.TabSheet1);
-    EXPECT_FALSE(w.SpeedButton4->isEnabled());
+    w.pages()->setCurrentWidget(w.listPage());
+    EXPECT_TRUE(w.clearOrInsertButton()->isEnabled());
+    w.pages()->setCurrentWidget(w.simplePage());
+    EXPECT_FALSE(w.clearOrInsertButton()->isEnabled());
 }
 
 TEST(Batch, ClosingTheWindowDuringABatchDoesNotWaitForTheFile) {
@@ -158,10 +158,10 @@ TEST(Batch, ClosingTheWindowDuringABatchDoesNotWaitForTheFile) {
     TF_main& w = h.startWithList();
     w.show();
     ASSERT_TRUE(w.runBatch({guiData("ai8.eps"), stuck.path}));
-    w.SpeedButton1->click();
+    w.closeButton()->click();
     EXPECT_FALSE(w.isVisible());
     EXPECT_FALSE(w.batchRunning());
-    EXPECT_TRUE(w.F_Progress.isNull());
+    EXPECT_TRUE(w.progressWindow().isNull());
     h.window.reset();
     QCoreApplication::processEvents();  // late results of the dropped batch go nowhere
 }

@@ -6,7 +6,7 @@
 
 #include <QLabel>
 #include <QToolButton>
-#include "app/batch.hpp"
+#include "app/batch_worker.hpp"
 #include "gui_support.hpp"
 
 namespace morvane::test {
@@ -54,15 +54,15 @@ TEST(TitleDrag, PressesOnTheCaptionReachTheStripButNotThoseOnThePictureOrTheButt
     Harness h;
     TF_main& w = h.startWithList();
     w.show();
-    mouse(w.Image1, QEvent::MouseButtonPress, {10, 10}, Qt::LeftButton, Qt::LeftButton);
+    mouse(w.logo(), QEvent::MouseButtonPress, {10, 10}, Qt::LeftButton, Qt::LeftButton);
     EXPECT_FALSE(w.flg());
-    mouse(w.SpeedButton2, QEvent::MouseButtonPress, {10, 10}, Qt::LeftButton, Qt::LeftButton);
-    mouse(w.SpeedButton2, QEvent::MouseButtonRelease, {40, 40}, Qt::LeftButton, Qt::NoButton);
+    mouse(w.versionButton(), QEvent::MouseButtonPress, {10, 10}, Qt::LeftButton, Qt::LeftButton);
+    mouse(w.versionButton(), QEvent::MouseButtonRelease, {40, 40}, Qt::LeftButton, Qt::NoButton);
     EXPECT_FALSE(w.flg());
     // The caption text is drawn over the strip at x 60.
-    QWidget* atCaption = w.Panel1->childAt(80, 15);
-    mouse(atCaption ? atCaption : w.Panel1, QEvent::MouseButtonPress, {80, 15}, Qt::LeftButton,
-          Qt::LeftButton);
+    QWidget* atCaption = w.titleStrip()->childAt(80, 15);
+    mouse(atCaption ? atCaption : w.titleStrip(), QEvent::MouseButtonPress, {80, 15},
+          Qt::LeftButton, Qt::LeftButton);
     EXPECT_TRUE(w.flg());
     EXPECT_EQ(w.xx(), 80);
 }
@@ -74,21 +74,22 @@ TEST(TitleDrag, WithoutASystemMoveTheWindowFollowsTheMouseUntilRelease) {
     w.show();
     w.move(100, 100);
     const QPoint start = w.pos();
-    mouse(w.Panel1, QEvent::MouseButtonPress, {200, 10}, Qt::LeftButton, Qt::LeftButton);
+    mouse(w.titleStrip(), QEvent::MouseButtonPress, {200, 10}, Qt::LeftButton, Qt::LeftButton);
     // The press point stays under the mouse: global positions are what count.
     auto moveTo = [&](QPoint global, Qt::MouseButtons held) {
-        const QPoint local = w.Panel1->mapFromGlobal(global);
+        const QPoint local = w.titleStrip()->mapFromGlobal(global);
         QMouseEvent e(QEvent::MouseMove, QPointF(local), QPointF(global), Qt::NoButton, held,
                       Qt::NoModifier);
-        QCoreApplication::sendEvent(w.Panel1, &e);
+        QCoreApplication::sendEvent(w.titleStrip(), &e);
     };
     const QPoint pressGlobal = start + QPoint(200, 10);
     moveTo(pressGlobal + QPoint(30, 40), Qt::LeftButton);
     EXPECT_EQ(w.pos(), start + QPoint(30, 40));
     moveTo(pressGlobal + QPoint(-20, 5), Qt::LeftButton);
     EXPECT_EQ(w.pos(), start + QPoint(-20, 5));
-    mouse(w.Panel1, QEvent::MouseButtonRelease,
-          w.Panel1->mapFromGlobal(pressGlobal + QPoint(-20, 5)), Qt::LeftButton, Qt::NoButton);
+    mouse(w.titleStrip(), QEvent::MouseButtonRelease,
+          w.titleStrip()->mapFromGlobal(pressGlobal + QPoint(-20, 5)), Qt::LeftButton,
+          Qt::NoButton);
     const QPoint released = w.pos();
     moveTo(pressGlobal + QPoint(90, 90), Qt::NoButton);
     EXPECT_EQ(w.pos(), released);

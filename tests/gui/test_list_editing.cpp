@@ -17,11 +17,11 @@ const char kList[] = "Raw,Name\r\nk1,v1\r\n,empty key\r\nk3,v3\r\n";
 TF_main& onList(Harness& h) {
     h.writeList(kList);
     TF_main& w = h.start();
-    w.PageControl1->setCurrentWidget(w.Tabsheet3);
+    w.pages()->setCurrentWidget(w.listPage());
     return w;
 }
 
-void select(TF_main& w, int row) { w.StringGrid2->setCurrentCell(1, row); }
+void select(TF_main& w, int row) { w.listGrid()->setCurrentCell(1, row); }
 
 TEST(ListEditing, DeleteQuestionNamesTheSelectedKey) {
     const struct {
@@ -33,7 +33,7 @@ TEST(ListEditing, DeleteQuestionNamesTheSelectedKey) {
         TF_main& w = onList(h);
         h.dialogs.okAnswer = false;
         if (c.row) select(w, c.row);
-        w.SpeedButton5->click();
+        w.exportOrDeleteButton()->click();
         ASSERT_EQ(h.dialogs.of("question").size(), 1u);
         EXPECT_EQ(
             h.dialogs.of("question")[0].text,
@@ -50,23 +50,23 @@ TEST(ListEditing, DeleteMovesTheSelectionAsTheGridDoes) {
     Harness h;
     TF_main& w = onList(h);
     // Nothing selected yet: entry row 1 goes.
-    w.SpeedButton5->click();
+    w.exportOrDeleteButton()->click();
     EXPECT_EQ(column(w.conversionList(), 0), (std::vector<std::u16string>{u"Raw", u"", u"k3"}));
     EXPECT_EQ(w.actRow(), 1) << "the entry that moved up is selected";
     // The last entry: the selection goes to the new last entry.
     select(w, 2);
     EXPECT_EQ(w.actRow(), 2);
-    w.SpeedButton5->click();
+    w.exportOrDeleteButton()->click();
     EXPECT_EQ(column(w.conversionList(), 0), (std::vector<std::u16string>{u"Raw", u""}));
     EXPECT_EQ(w.actRow(), 1);
-    EXPECT_EQ(w.StringGrid2->currentTableRow(), 1);
+    EXPECT_EQ(w.listGrid()->currentTableRow(), 1);
     // The only entry left is emptied; the heading stays fixed and a save loads back.
     w.conversionList().setCell(0, 1, u"last");
-    w.SpeedButton5->click();
+    w.exportOrDeleteButton()->click();
     EXPECT_EQ(w.conversionList().rowCount(), 2);
     EXPECT_EQ(w.conversionList().fixedRows(), 1);
     EXPECT_EQ(w.conversionList().row(1), (std::vector<std::u16string>{u"", u""}));
-    w.SpeedButton3->click();
+    w.openOrSaveButton()->click();
     EXPECT_EQ(readAll(h.listFile()), "Raw,Name\r\n,\r\n");
     Harness again;
     again.writeList(readAll(h.listFile()));
@@ -79,29 +79,29 @@ TEST(ListEditing, DeleteMovesTheSelectionAsTheGridDoes) {
 TEST(ListEditing, InsertPutsABlankEntryBeforeTheSelectedOneAndSelectsIt) {
     Harness h;
     TF_main& w = onList(h);
-    w.SpeedButton4->click();  // nothing selected yet: before entry 1
+    w.clearOrInsertButton()->click();  // nothing selected yet: before entry 1
     EXPECT_EQ(column(w.conversionList(), 0),
               (std::vector<std::u16string>{u"Raw", u"", u"k1", u"", u"k3"}));
     EXPECT_EQ(w.actRow(), 1);
-    EXPECT_EQ(w.StringGrid2->currentTableRow(), 1);
+    EXPECT_EQ(w.listGrid()->currentTableRow(), 1);
     select(w, 4);
-    w.SpeedButton4->click();
+    w.clearOrInsertButton()->click();
     EXPECT_EQ(column(w.conversionList(), 0),
               (std::vector<std::u16string>{u"Raw", u"", u"k1", u"", u"", u"k3"}));
     EXPECT_EQ(column(w.conversionList(), 1),
               (std::vector<std::u16string>{u"Name", u"", u"v1", u"empty key", u"", u"v3"}));
     EXPECT_EQ(w.actRow(), 4);
-    EXPECT_EQ(w.StringGrid2->currentIndex().column(), 1) << "the same column as before";
+    EXPECT_EQ(w.listGrid()->currentIndex().column(), 1) << "the same column as before";
 }
 
 TEST(ListEditing, EditsInTheGridReachTheListAndTheHeadingIsNotEditable) {
     Harness h;
     TF_main& w = onList(h);
-    QAbstractItemModel* m = w.StringGrid2->model();
+    QAbstractItemModel* m = w.listGrid()->model();
     EXPECT_EQ(m->rowCount(), 3) << "the heading is the grid's header, not a row";
     ASSERT_TRUE(m->setData(m->index(0, 1), QStringLiteral("typed, \"quoted\""), Qt::EditRole));
     EXPECT_EQ(w.conversionList().cell(1, 1), u"typed, \"quoted\"");
-    EXPECT_FALSE(w.StringGrid2->horizontalHeader()->sectionsClickable());
+    EXPECT_FALSE(w.listGrid()->horizontalHeader()->sectionsClickable());
     // The next batch uses the unsaved edit.
     w.conversionList().setCell(0, 1, u"8.0.0");
     w.runBatch({guiData("ai8.eps")});
@@ -112,14 +112,14 @@ TEST(ListEditing, EditsInTheGridReachTheListAndTheHeadingIsNotEditable) {
 TEST(ListEditing, SaveWritesTheListAndSaysSo) {
     Harness h;
     TF_main& w = h.start();  // no mrv.ini: two empty rows
-    w.PageControl1->setCurrentWidget(w.Tabsheet3);
-    w.SpeedButton3->click();
+    w.pages()->setCurrentWidget(w.listPage());
+    w.openOrSaveButton()->click();
     EXPECT_EQ(readAll(h.listFile()), ",\r\n,\r\n");
     ASSERT_EQ(h.dialogs.of("information").size(), 1u);
     EXPECT_EQ(h.dialogs.of("information")[0].text, QStringLiteral("保存しました。"));
 
     w.conversionList().setRow(1, {u" lead", u"a,b"});
-    w.SpeedButton3->click();
+    w.openOrSaveButton()->click();
     Harness again;
     again.writeList(readAll(h.listFile()));
     EXPECT_EQ(again.start().conversionList().row(1),
@@ -135,9 +135,9 @@ TEST(ListEditing, FailedSaveIsReportedWithoutTheSuccessMessageAndTheGridKeepsIts
         o.listFile = h.tmp.path() / place;
         std::filesystem::create_directory(h.tmp.path() / "folder");
         TF_main w(o);
-        w.PageControl1->setCurrentWidget(w.Tabsheet3);
+        w.pages()->setCurrentWidget(w.listPage());
         w.conversionList().setCell(0, 1, u"changed");
-        w.SpeedButton3->click();
+        w.openOrSaveButton()->click();
         ASSERT_EQ(h.dialogs.of("critical").size(), 1u) << place;
         EXPECT_EQ(h.dialogs.of("critical")[0].title, QStringLiteral("Morvane"));
         EXPECT_TRUE(h.dialogs.of("information").empty());
@@ -156,11 +156,11 @@ TEST(ListEditing, TextBeingTypedIsInTheListBeforeTheEditorCloses) {
     h.writeList(kList);
     TF_main& w = h.start();
     w.show();
-    w.PageControl1->setCurrentWidget(w.Tabsheet3);
-    const QModelIndex cell = w.StringGrid2->model()->index(0, 1);  // entry 1, replacement
-    w.StringGrid2->setCurrentIndex(cell);
-    w.StringGrid2->edit(cell);
-    auto* editor = w.StringGrid2->viewport()->findChild<QLineEdit*>();
+    w.pages()->setCurrentWidget(w.listPage());
+    const QModelIndex cell = w.listGrid()->model()->index(0, 1);  // entry 1, replacement
+    w.listGrid()->setCurrentIndex(cell);
+    w.listGrid()->edit(cell);
+    auto* editor = w.listGrid()->viewport()->findChild<QLineEdit*>();
     ASSERT_NE(editor, nullptr);
     editor->setCursorPosition(1);
     for (const char* key : {"X", "Y"}) {
@@ -170,7 +170,7 @@ TEST(ListEditing, TextBeingTypedIsInTheListBeforeTheEditorCloses) {
     EXPECT_EQ(editor->text(), QStringLiteral("vXY1"));
     EXPECT_EQ(editor->cursorPosition(), 3) << "typing is not disturbed by the table's echo";
     EXPECT_EQ(w.conversionList().cell(1, 1), u"vXY1");
-    w.SpeedButton3->click();  // save while the editor is still open
+    w.openOrSaveButton()->click();  // save while the editor is still open
     EXPECT_EQ(readAll(h.listFile()), "Raw,Name\r\nk1,vXY1\r\n,\"empty key\"\r\nk3,v3\r\n");
 }
 

@@ -46,7 +46,7 @@ TEST(SendToBox, RoundTripOnTheRealRegistration) {
     {
         Harness h;
         TF_main w(realSendTo(h));
-        EXPECT_FALSE(w.CheckBox1->isChecked());
+        EXPECT_FALSE(w.sendToBox()->isChecked());
         for (const char* f : kFiles) EXPECT_FALSE(fs::exists(home.file(f))) << f;
     }
     // One stale file from an older copy: ticked at start, and every file now names us.
@@ -54,7 +54,7 @@ TEST(SendToBox, RoundTripOnTheRealRegistration) {
     writeAll(home.file(kFiles[0]), "[Desktop Entry]\nExec=/old/place/morvane %F\n");
     Harness h;
     TF_main w(realSendTo(h));
-    EXPECT_TRUE(w.CheckBox1->isChecked());
+    EXPECT_TRUE(w.sendToBox()->isChecked());
     const std::string exe = platform::executablePath().string();
     for (const char* f : kFiles) {
         ASSERT_TRUE(fs::is_regular_file(home.file(f))) << f;
@@ -62,8 +62,8 @@ TEST(SendToBox, RoundTripOnTheRealRegistration) {
     }
     EXPECT_NE(readAll(home.file("nautilus/scripts/Morvane")).find(exe), std::string::npos);
     // Unticking removes the registration whole.
-    w.CheckBox1->click();
-    EXPECT_FALSE(w.CheckBox1->isChecked());
+    w.sendToBox()->click();
+    EXPECT_FALSE(w.sendToBox()->isChecked());
     for (const char* f : kFiles) EXPECT_FALSE(fs::exists(home.file(f))) << f;
 }
 
@@ -72,7 +72,7 @@ TEST(SendToBox, AFolderInThePlaceOfTheRegistrationCountsAsAbsent) {
     fs::create_directories(home.file(kFiles[1]));
     Harness h;
     TF_main w(realSendTo(h));
-    EXPECT_FALSE(w.CheckBox1->isChecked());
+    EXPECT_FALSE(w.sendToBox()->isChecked());
     EXPECT_TRUE(fs::is_directory(home.file(kFiles[1])));
     EXPECT_TRUE(h.dialogs.of("critical").empty());
 }

@@ -4,7 +4,7 @@
 #include <QTabWidget>
 
 #include "app/grid.hpp"
-#include "app/wait.hpp"
+#include "app/progress_window.hpp"
 #include "convlist/convlist.hpp"
 #include "gui_support.hpp"
 
@@ -39,15 +39,15 @@ TEST(Startup, WithoutArgumentsTheViewsHoldTheirHeadingsAndOneEmptyRow) {
     EXPECT_EQ(w.detailView().rowCount(), 2);
     EXPECT_EQ(column(w.conversionList(), 0), (std::vector<std::u16string>{u"Raw", u"A", u"C"}));
     // The grids show the table's widths, and the heading row as their fixed header.
-    EXPECT_EQ(w.StringGrid1->columnWidth(0), 350);
-    EXPECT_EQ(w.StringGrid3->columnWidth(4), 70);
-    EXPECT_EQ(w.StringGrid2->columnWidth(1), 355);
-    EXPECT_EQ(w.StringGrid2->model()->headerData(0, Qt::Horizontal).toString(),
+    EXPECT_EQ(w.simpleGrid()->columnWidth(0), 350);
+    EXPECT_EQ(w.detailGrid()->columnWidth(4), 70);
+    EXPECT_EQ(w.listGrid()->columnWidth(1), 355);
+    EXPECT_EQ(w.listGrid()->model()->headerData(0, Qt::Horizontal).toString(),
               QStringLiteral("Raw"));
-    EXPECT_EQ(w.StringGrid2->model()->rowCount(), 2);
-    EXPECT_EQ(w.PageControl1->currentWidget(), w.TabSheet1);
+    EXPECT_EQ(w.listGrid()->model()->rowCount(), 2);
+    EXPECT_EQ(w.pages()->currentWidget(), w.simplePage());
     EXPECT_EQ(w.title(), qs(kNormalTitle));
-    EXPECT_FALSE(w.PageControl1->isTabVisible(w.PageControl1->indexOf(w.TabSheet4)));
+    EXPECT_FALSE(w.pages()->isTabVisible(w.pages()->indexOf(w.sourcePage())));
 }
 
 TEST(Startup, MissingListWarnsBeforeTheMainWindowAndTheCommandLineBatchStillRuns) {
@@ -68,7 +68,7 @@ TEST(Startup, MissingListWarnsBeforeTheMainWindowAndTheCommandLineBatchStillRuns
         (std::vector<std::u16string>{u"ファイル名", u"ai8.eps", u"ai10.eps", u"cs6.ai", u""}));
     EXPECT_EQ(w.detailView().rowCount(), 5);
     EXPECT_FALSE(w.batchRunning());
-    EXPECT_TRUE(w.F_Progress.isNull());
+    EXPECT_TRUE(w.progressWindow().isNull());
 }
 
 TEST(Startup, CommandLineRowsAreConvertedBeforeTheWindowOpens) {
@@ -89,12 +89,12 @@ TEST(Startup, RegisteredSendToIsTickedAndRewrittenBeforeTheListLoads) {
     Harness h;
     h.registered = true;
     TF_main& w = h.start();
-    EXPECT_TRUE(w.CheckBox1->isChecked());
+    EXPECT_TRUE(w.sendToBox()->isChecked());
     EXPECT_EQ(h.sendToCalls, (std::vector<std::string>{"exists", "write"}));
     ASSERT_EQ(h.dialogs.boxes.size(), 1u);  // the list warning came after
     // The user's clicks register and unregister.
-    w.CheckBox1->click();
-    w.CheckBox1->click();
+    w.sendToBox()->click();
+    w.sendToBox()->click();
     EXPECT_EQ(h.sendToCalls, (std::vector<std::string>{"exists", "write", "remove", "write"}));
 }
 

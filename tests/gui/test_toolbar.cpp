@@ -16,7 +16,8 @@ namespace {
 QString path(const std::filesystem::path& p) { return QString::fromStdString(p.string()); }
 
 QStringList captions(TF_main& w) {
-    return {w.SpeedButton3->text(), w.SpeedButton4->text(), w.SpeedButton5->text()};
+    return {w.openOrSaveButton()->text(), w.clearOrInsertButton()->text(),
+            w.exportOrDeleteButton()->text()};
 }
 
 const QStringList kViewCaptions{QStringLiteral("ファイル選択"), QStringLiteral("表示クリア"),
@@ -28,14 +29,14 @@ TEST(Toolbar, CaptionsFollowThePage) {
     Harness h;
     TF_main& w = h.startWithList();
     EXPECT_EQ(captions(w), kViewCaptions);
-    w.PageControl1->setCurrentWidget(w.Tabsheet3);
+    w.pages()->setCurrentWidget(w.listPage());
     EXPECT_EQ(captions(w), kListCaptions);
-    w.PageControl1->setCurrentWidget(w.TabSheet2);
+    w.pages()->setCurrentWidget(w.detailPage());
     EXPECT_EQ(captions(w), kViewCaptions);
     // Hiding the list's tab while it is shown moves to the detail view; the captions follow.
-    w.PageControl1->setCurrentWidget(w.Tabsheet3);
+    w.pages()->setCurrentWidget(w.listPage());
     w.setListTabVisible(false);
-    EXPECT_EQ(w.PageControl1->currentWidget(), w.TabSheet2);
+    EXPECT_EQ(w.pages()->currentWidget(), w.detailPage());
     EXPECT_EQ(captions(w), kViewCaptions);
 }
 
@@ -44,24 +45,24 @@ TEST(Toolbar, ButtonsActOnTheListOnlyOnItsPage) {
     TF_main& w = h.startWithList({guiData("ai8.eps")});
     w.show();
     // On the list's page: save, insert, delete, and the views stay as they are.
-    w.PageControl1->setCurrentWidget(w.Tabsheet3);
-    w.SpeedButton4->click();
+    w.pages()->setCurrentWidget(w.listPage());
+    w.clearOrInsertButton()->click();
     EXPECT_EQ(w.conversionList().rowCount(), 3);
     EXPECT_EQ(w.simpleView().rowCount(), 3);
     h.dialogs.okAnswer = true;
-    w.SpeedButton5->click();
+    w.exportOrDeleteButton()->click();
     EXPECT_EQ(w.conversionList().rowCount(), 2);
     EXPECT_EQ(h.dialogs.of("question").size(), 1u);
-    w.SpeedButton3->click();
+    w.openOrSaveButton()->click();
     EXPECT_EQ(h.dialogs.opened, 0);
     EXPECT_EQ(h.dialogs.of("information").size(), 1u);
     EXPECT_EQ(h.dialogs.saveTitle, QString());
     // Back on a view's page the same buttons clear and export.
-    w.PageControl1->setCurrentWidget(w.TabSheet2);
-    w.SpeedButton4->click();
+    w.pages()->setCurrentWidget(w.detailPage());
+    w.clearOrInsertButton()->click();
     EXPECT_EQ(w.simpleView().rowCount(), 2);
     EXPECT_EQ(w.conversionList().rowCount(), 2);
-    w.SpeedButton5->click();
+    w.exportOrDeleteButton()->click();
     EXPECT_EQ(h.dialogs.saveTitle, QStringLiteral("保存"));
     EXPECT_EQ(h.dialogs.saveSuffix, QStringLiteral("csv"));
 }
@@ -70,10 +71,10 @@ TEST(Toolbar, ClearEmptiesBothViewsDownToTheirEmptyRow) {
     Harness h;
     TF_main& w = h.startWithList();
     // Typed text in the empty row goes too.
-    w.StringGrid1->model()->setData(w.StringGrid1->model()->index(0, 1), QStringLiteral("typed"),
-                                    Qt::EditRole);
+    w.simpleGrid()->model()->setData(w.simpleGrid()->model()->index(0, 1), QStringLiteral("typed"),
+                                     Qt::EditRole);
     EXPECT_EQ(w.simpleView().cell(1, 1), u"typed");
-    w.SpeedButton4->click();
+    w.clearOrInsertButton()->click();
     EXPECT_EQ(w.simpleView().cell(1, 1), u"");
     EXPECT_EQ(w.simpleView().rowCount(), 2);
 
@@ -82,13 +83,13 @@ TEST(Toolbar, ClearEmptiesBothViewsDownToTheirEmptyRow) {
         w.waitForBatch();
     }
     ASSERT_EQ(w.detailView().rowCount(), 8);
-    w.SpeedButton4->click();
+    w.clearOrInsertButton()->click();
     for (Table* t : {&w.simpleView(), &w.detailView()}) {
         EXPECT_EQ(t->rowCount(), 2);
         for (const auto& cell : t->row(1)) EXPECT_EQ(cell, u"");
     }
     EXPECT_EQ(w.simpleView().cell(0, 0), u"ファイル名") << "headings stay";
-    EXPECT_EQ(w.StringGrid1->columnWidth(0), 350) << "widths stay";
+    EXPECT_EQ(w.simpleGrid()->columnWidth(0), 350) << "widths stay";
     EXPECT_EQ(w.conversionList().cell(0, 1), u"8.0.0") << "the list stays";
     // The next result lands in row 1.
     w.runBatch({guiData("ai10.eps")});
@@ -104,10 +105,10 @@ TEST(Toolbar, ExportWritesTheViewOfTheActivePage) {
     const auto detail = out.path() / "detail.csv";
 
     h.dialogs.saveAnswer = path(simple);
-    w.SpeedButton5->click();
+    w.exportOrDeleteButton()->click();
     h.dialogs.saveAnswer = path(detail);
-    w.PageControl1->setCurrentWidget(w.TabSheet2);
-    w.SpeedButton5->click();
+    w.pages()->setCurrentWidget(w.detailPage());
+    w.exportOrDeleteButton()->click();
 
     const std::string s = readAll(simple);
     const std::string d = readAll(detail);
@@ -126,7 +127,7 @@ TEST(Toolbar, ExportWritesTheViewOfTheActivePage) {
     // Cancelling writes nothing.
     h.dialogs.saveAnswer.clear();
     std::filesystem::remove(detail);
-    w.SpeedButton5->click();
+    w.exportOrDeleteButton()->click();
     EXPECT_FALSE(std::filesystem::exists(detail));
 }
 
@@ -135,7 +136,7 @@ TEST(Toolbar, ExportFailureGoesToTheErrorReport) {
     TF_main& w = h.startWithList();
     TempDir out;
     h.dialogs.saveAnswer = path(out.path() / "no" / "such" / "folder.csv");
-    w.SpeedButton5->click();
+    w.exportOrDeleteButton()->click();
     ASSERT_EQ(h.dialogs.of("critical").size(), 1u);
     EXPECT_EQ(h.dialogs.of("critical")[0].title, QStringLiteral("Morvane"));
 }
@@ -143,7 +144,7 @@ TEST(Toolbar, ExportFailureGoesToTheErrorReport) {
 TEST(Frame, TitleButtonsTurnRedUnderTheMouse) {
     Harness h;
     TF_main& w = h.startWithList();
-    for (QToolButton* b : {w.SpeedButton1, w.SpeedButton2, w.SpeedButton6}) {
+    for (QToolButton* b : {w.closeButton(), w.versionButton(), w.minimizeButton()}) {
         QEvent enter(QEvent::Enter);
         QCoreApplication::sendEvent(b, &enter);
         EXPECT_EQ(b->palette().color(QPalette::ButtonText), QColor(Qt::red))
@@ -152,9 +153,9 @@ TEST(Frame, TitleButtonsTurnRedUnderTheMouse) {
         QCoreApplication::sendEvent(b, &leave);
         EXPECT_EQ(b->palette().color(QPalette::ButtonText), QColor(Qt::white));
     }
-    EXPECT_EQ(w.SpeedButton2->text(), QStringLiteral("ver"));
-    EXPECT_EQ(w.SpeedButton6->text(), QStringLiteral("－"));
-    EXPECT_EQ(w.SpeedButton1->text(), QStringLiteral("×"));
+    EXPECT_EQ(w.versionButton()->text(), QStringLiteral("ver"));
+    EXPECT_EQ(w.minimizeButton()->text(), QStringLiteral("－"));
+    EXPECT_EQ(w.closeButton()->text(), QStringLiteral("×"));
 }
 
 TEST(Frame, VersionButtonCallsTheAboutBoxAndCloseEndsTheWindow) {
@@ -165,25 +166,26 @@ TEST(Frame, VersionButtonCallsTheAboutBoxAndCloseEndsTheWindow) {
         EXPECT_EQ(&main, &w);
         ++shown;
     };
-    w.SpeedButton2->click();
+    w.versionButton()->click();
     EXPECT_EQ(shown, 1);
     w.show();
-    w.SpeedButton1->click();
+    w.closeButton()->click();
     EXPECT_FALSE(w.isVisible());
 }
 
 TEST(Frame, LabelBesideTheCheckBoxDoesNothing) {
     Harness h;
     TF_main& w = h.startWithList();
-    EXPECT_EQ(w.Label1->text(), QStringLiteral("右クリックメニュー「送る」へ登録"));
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), w.Label1->mapToGlobal(QPointF(5, 5)),
-                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(w.Label1, &press);
+    EXPECT_EQ(w.sendToLabel()->text(), QStringLiteral("右クリックメニュー「送る」へ登録"));
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5),
+                      w.sendToLabel()->mapToGlobal(QPointF(5, 5)), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(w.sendToLabel(), &press);
     QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5),
-                        w.Label1->mapToGlobal(QPointF(5, 5)), Qt::LeftButton, Qt::NoButton,
+                        w.sendToLabel()->mapToGlobal(QPointF(5, 5)), Qt::LeftButton, Qt::NoButton,
                         Qt::NoModifier);
-    QCoreApplication::sendEvent(w.Label1, &release);
-    EXPECT_FALSE(w.CheckBox1->isChecked());
+    QCoreApplication::sendEvent(w.sendToLabel(), &release);
+    EXPECT_FALSE(w.sendToBox()->isChecked());
     EXPECT_EQ(h.sendToCalls, std::vector<std::string>{"exists"});
 }
 

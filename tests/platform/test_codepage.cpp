@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "inspect/codepage.hpp"
+#include "base/codepage.hpp"
 #include "platform/platform.hpp"
 
 namespace morvane {

@@ -10,6 +10,7 @@
 
 #include "platform/platform.hpp"
 #include "platform/posix/errors_posix.hpp"
+#include "platform/posix/posix.hpp"
 
 namespace morvane::platform {
 
@@ -188,22 +189,24 @@ std::string readTextFileBytes(const Path& path) {
 
 namespace {
 
-void writeAll(int fd, std::string_view bytes, const Path& target) {
+// 0, or the errno of the write that failed.
+int writeAll(int fd, std::string_view bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t w = ::write(fd, bytes.data() + done, bytes.size() - done);
         if (w < 0) {
             if (errno == EINTR) continue;
-            textError(errno, target);
+            return errno;
         }
         done += static_cast<std::size_t>(w);
     }
+    return 0;
 }
 
-void closeChecked(Fd& f, const Path& target) {
+int closeFd(Fd& f) {
     const int fd = f.fd;
     f.fd = -1;
-    if (::close(fd) != 0 && errno != EINTR) textError(errno, target);
+    return ::close(fd) != 0 && errno != EINTR ? errno : 0;
 }
 
 // Whether the path names one of the process's own streams (/dev/stdout, /dev/fd/1,
@@ -233,13 +236,13 @@ void writeInPlace(const Path& target, std::string_view bytes, bool append) {
     ::fcntl(f.fd, F_SETFL, ::fcntl(f.fd, F_GETFL) & ~O_NONBLOCK);
     struct stat st {};
     if (::fstat(f.fd, &st) != 0) textError(errno, target);
-    writeAll(f.fd, bytes, target);
+    if (const int err = writeAll(f.fd, bytes)) textError(err, target);
     if (S_ISREG(st.st_mode)) {
         if (!append && ::ftruncate(f.fd, static_cast<off_t>(bytes.size())) != 0)
             textError(errno, target);
         if (::fsync(f.fd) != 0) textError(errno, target);
     }
-    closeChecked(f, target);
+    if (const int err = closeFd(f)) textError(err, target);
 }
 
 // Temporary files are named ".<target>~mrv<pid>.XXXXXX", so a later save can tell its own
@@ -271,34 +274,39 @@ void syncFolder(const Path& folder) {
     if (d.fd >= 0) ::fsync(d.fd);  // some file systems cannot: the rename stands anyway
 }
 
-// The content as a complete file under a temporary name beside the target; false (and
-// errno set) when no file can be created there.
-bool writeTemporary(const Path& target, std::string_view bytes, const struct stat* old, mode_t mode,
-                    std::string& tmp) {
+// Fills a new file: owner kept where the system lets us, mode, content, on disk.
+int fill(int fd, std::string_view bytes, mode_t mode, const struct stat* old) {
+    if (old) (void)!::fchown(fd, old->st_uid, old->st_gid);  // only root may; fine if not
+    if (::fchmod(fd, mode) != 0) return errno;
+    if (const int err = writeAll(fd, bytes)) return err;
+    return ::fsync(fd) != 0 ? errno : 0;
+}
+
+// The content as a complete file under a temporary name beside the target. 0, or the
+// errno of the step that failed; `created` tells whether a file could be made at all.
+int writeTemporary(const Path& target, std::string_view bytes, mode_t mode,
+                   const struct stat* old, std::string& tmp, bool& created) {
     const std::string base =
         (target.parent_path() / (tempPrefix(target) + std::to_string(::getpid()) + ".")).string();
-    auto prepare = [&](int fd) {
-        if (old) (void)!::fchown(fd, old->st_uid, old->st_gid);  // only root may; fine if not
-        if (::fchmod(fd, mode) != 0) textError(errno, target);
-        writeAll(fd, bytes, target);
-        if (::fsync(fd) != 0) textError(errno, target);
-    };
+    created = false;
 #ifdef O_TMPFILE
     {
         // Unnamed until complete: a save killed while writing leaves nothing behind.
         Fd f;
         f.fd = ::open(target.parent_path().c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
         if (f.fd >= 0) {
-            prepare(f.fd);
+            created = true;
+            if (const int err = fill(f.fd, bytes, mode, old)) return err;
             const std::string self = "/proc/self/fd/" + std::to_string(f.fd);
             for (int attempt = 0; attempt < 100; ++attempt) {
                 tmp = base + std::to_string(100000 + (::random() % 900000));
                 if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, tmp.c_str(), AT_SYMLINK_FOLLOW) ==
                     0) {
-                    closeChecked(f, target);
-                    return true;
+                    const int err = closeFd(f);
+                    if (err) ::unlink(tmp.c_str());
+                    return err;
                 }
-                if (errno != EEXIST) break;
+                if (errno != EEXIST) break;  // no /proc: named from the start below
             }
         }
     }
@@ -307,15 +315,29 @@ bool writeTemporary(const Path& target, std::string_view bytes, const struct sta
     Fd f;
     tmp = base + "XXXXXX";
     f.fd = ::mkostemp(tmp.data(), O_CLOEXEC);
-    if (f.fd < 0) return false;
-    try {
-        prepare(f.fd);
-        closeChecked(f, target);
-    } catch (...) {
+    if (f.fd < 0) return errno;
+    created = true;
+    int err = fill(f.fd, bytes, mode, old);
+    if (const int closed = closeFd(f); !err) err = closed;
+    if (err) ::unlink(tmp.c_str());
+    return err;
+}
+
+// Replaces target whole, as the header says; `created` as for writeTemporary.
+int replace(const Path& target, std::string_view bytes, mode_t mode, bool& created) {
+    struct stat st {};
+    const bool exists = ::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    removeLeftovers(target);
+    std::string tmp;
+    if (const int err = writeTemporary(target, bytes, mode, exists ? &st : nullptr, tmp, created))
+        return err;
+    if (::rename(tmp.c_str(), target.c_str()) != 0) {
+        const int err = errno;
         ::unlink(tmp.c_str());
-        throw;
+        return err;
     }
-    return true;
+    syncFolder(target.parent_path());
+    return 0;
 }
 
 }  // namespace
@@ -353,23 +375,25 @@ void writeFileAtomic(const Path& path, std::string_view bytes) {
         mode = 0666 & ~mask;
     }
 
-    removeLeftovers(target);
-    std::string tmp;
-    if (!writeTemporary(target, bytes, exists ? &st : nullptr, mode, tmp)) {
-        const int err = errno;
+    bool created = false;
+    if (const int err = replace(target, bytes, mode, created); err != 0) {
         // A writable file in a folder that takes no new file: written where it is.
-        if (exists && (err == EACCES || err == EPERM)) {
+        if (!created && exists && (err == EACCES || err == EPERM)) {
             writeInPlace(target, bytes, false);
             return;
         }
+        // A folder that is missing on the way is a path not found.
         textError(err == ENOENT ? ENOTDIR : err, target);
     }
-    if (::rename(tmp.c_str(), target.c_str()) != 0) {
-        const int err = errno;
-        ::unlink(tmp.c_str());
-        textError(err, target);
-    }
-    syncFolder(target.parent_path());
 }
+
+namespace posix {
+
+int replaceFile(const Path& target, std::string_view bytes, mode_t mode) {
+    bool created = false;
+    return replace(target, bytes, mode, created);
+}
+
+}  // namespace posix
 
 }  // namespace morvane::platform

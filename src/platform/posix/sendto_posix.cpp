@@ -3,6 +3,8 @@
 // files. None of them is an "Open With" association: nothing goes under applications/.
 #include "platform/posix/sendto_posix.hpp"
 
+#include "platform/posix/posix.hpp"
+
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -168,32 +170,12 @@ constexpr Entry kEntries[] = {
     {"nemo/actions/morvane.nemo_action", 0644, nemoFile},
 };
 
-bool writeAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
-// Temporary file in the same folder, renamed over the target: a reader never sees half a
-// file. A directory in the target's place stays and makes this file fail.
-bool writeAtomic(const Path& target, std::string_view bytes, mode_t mode) {
+// A reader never sees half a file. A directory in the target's place stays and makes
+// this file fail.
+void writeAtomic(const Path& target, std::string_view bytes, mode_t mode) {
     std::error_code ec;
     std::filesystem::create_directories(target.parent_path(), ec);
-    std::string tmp =
-        (target.parent_path() / ("." + target.filename().native() + ".XXXXXX")).native();
-    const int fd = ::mkstemp(tmp.data());
-    if (fd < 0) return false;
-    bool ok = writeAll(fd, bytes) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (ok && ::rename(tmp.c_str(), target.c_str()) == 0) return true;
-    ::unlink(tmp.c_str());
-    return false;
+    posix::replaceFile(target, bytes, mode);
 }
 
 }  // namespace

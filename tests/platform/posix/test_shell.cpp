@@ -13,7 +13,7 @@ namespace fs = std::filesystem;
 using namespace morvane;
 
 TEST(Shell, VersionIsTheBuildsVersion) {
-    EXPECT_EQ(platform::versionString(), std::optional<std::u16string>(u"2.0.1.147"));
+    EXPECT_EQ(platform::versionString(), std::optional<std::u16string>(fromUtf8(MORVANE_VERSION)));
 }
 
 TEST(Shell, OpenUrlPassesTheUrlAsOneArgument) {

@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "inspect/codepage.hpp"
+#include "base/codepage.hpp"
 #include "platform/platform.hpp"
 
 using namespace morvane;

@@ -11,7 +11,7 @@ using namespace morvane;
 namespace pf = morvane::platform;
 
 TEST(Win32Version, FromTheExecutablesOwnRecord) {
-    EXPECT_EQ(pf::versionString(), std::optional<std::u16string>(u"2.0.1.147"));
+    EXPECT_EQ(pf::versionString(), std::optional<std::u16string>(fromUtf8(MORVANE_VERSION)));
 }
 
 // Executables built beside this one print their version line.

@@ -1,4 +1,4 @@
-#include "inspect/codepage.hpp"
+#include "base/codepage.hpp"
 
 namespace morvane {
 

@@ -4,10 +4,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
+#include <vector>
 
-#include "app/batch.hpp"
+#include "app/batch_worker.hpp"
 #include "app/error_report.hpp"
-#include "app/main.hpp"
+#include "app/main_window.hpp"
 #include "app/session.hpp"
 
 int main(int argc, char** argv) {
@@ -17,14 +19,10 @@ int main(int argc, char** argv) {
     std::unique_ptr<morvane::TF_main> F_main;
     try {
         morvane::MainOptions options;
-#ifdef _WIN32
-        const QStringList args = QCoreApplication::arguments();
-        for (qsizetype i = 1; i < args.size(); ++i)
-            options.arguments.push_back(morvane::platform::pathFromText(args[i].toStdU16String()));
-#else
-        // The bytes exactly as given; Qt has already taken out its own options.
-        for (int i = 1; i < argc; ++i) options.arguments.emplace_back(argv[i]);
-#endif
+        std::vector<std::u16string> utf16;
+        for (const QString& a : QCoreApplication::arguments().mid(1))
+            utf16.push_back(a.toStdU16String());
+        options.arguments = morvane::platform::programArguments(argc, argv, utf16);
         F_main = std::make_unique<morvane::TF_main>(std::move(options));
         F_main->showCentred();
     } catch (const std::exception& e) {

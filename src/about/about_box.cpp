@@ -1,8 +1,8 @@
-#include "about/inf.hpp"
+#include "about/about_box.hpp"
 
+#include "look/look.hpp"
 #include "platform/platform.hpp"
 
-#include <QDesktopServices>
 #include <QEvent>
 #include <QFrame>
 #include <QKeyEvent>
@@ -14,15 +14,6 @@
 
 #include <initializer_list>
 
-// The resources live in a static library: make sure the linker keeps them.
-static void initMorvaneResources() {
-    static const bool done = [] {
-        Q_INIT_RESOURCE(resources);
-        return true;
-    }();
-    (void)done;
-}
-
 namespace morvane {
 namespace {
 
@@ -30,7 +21,7 @@ const QColor kWhite(255, 255, 255);
 const QColor kYellow(255, 255, 0);
 
 QPixmap svgPixmap(const QString& resource, QSize size, qreal dpr) {
-    initMorvaneResources();
+    initResources();
     QPixmap pm(size * dpr);
     pm.fill(Qt::transparent);
     QSvgRenderer svg(resource);
@@ -43,12 +34,6 @@ QPixmap svgPixmap(const QString& resource, QSize size, qreal dpr) {
     p.end();
     pm.setDevicePixelRatio(dpr);
     return pm;
-}
-
-void setTextColour(QLabel* label, const QColor& colour) {
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, colour);
-    label->setPalette(pal);
 }
 
 // Without Arial or its metric twins a wider font may take over: lines of one group then
@@ -93,13 +78,7 @@ TF_inf::TF_inf(QWidget* owner, DebugModeTarget& target, VersionSource version, U
       openUrl_(std::move(openUrl)) {
     if (!version) version = platform::versionString;
     if (!openUrl_) {
-        openUrl_ = [](const QUrl& url) {
-#ifdef _WIN32
-            platform::openUrl(url.toString().toStdU16String());
-#else
-            QDesktopServices::openUrl(url);
-#endif
-        };
+        openUrl_ = [](const QUrl& url) { platform::openUrl(url.toString().toStdU16String()); };
     }
 
     setObjectName(QStringLiteral("F_inf"));

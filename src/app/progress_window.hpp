@@ -17,15 +17,20 @@ class TF_Progress : public QWidget {
 public:
     explicit TF_Progress(QWidget* owner);
 
-    QFrame* Panel1;
-    QProgressBar* ProgressBar1;
-    QLabel* Label1;
-    QLabel* Label2;
+    QProgressBar* bar() const { return ProgressBar1; }
+    QLabel* waitLabel() const { return Label1; }
+    QLabel* statusLabel() const { return Label2; }
 
     void StepIt();
     void setStatus(const QString& text);
     // Centred on the owner when it is shown, else on the primary screen.
     void placeCentred();
+
+private:
+    QFrame* Panel1;
+    QProgressBar* ProgressBar1;
+    QLabel* Label1;
+    QLabel* Label2;
 };
 
 }  // namespace morvane

@@ -1,10 +1,12 @@
-#include "app/wait.hpp"
+#include "app/progress_window.hpp"
 
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QProgressBar>
 #include <QScreen>
+
+#include "look/look.hpp"
 
 namespace morvane {
 
@@ -18,9 +20,7 @@ TF_Progress::TF_Progress(QWidget* owner)
     p.setColor(QPalette::Window, QColor(240, 240, 240));
     p.setColor(QPalette::WindowText, Qt::black);
     setPalette(p);
-    QFont f(QStringLiteral("Arial"));
-    f.setPixelSize(12);
-    setFont(f);
+    setFont(pixelFont("Arial", 12));
 
     Panel1 = new QFrame(this);
     Panel1->setGeometry(0, 0, 242, 76);
@@ -36,9 +36,7 @@ TF_Progress::TF_Progress(QWidget* owner)
 
     Label2 = new QLabel(QString::fromStdU16String(kProgressFirstStatus), Panel1);
     Label2->setStyleSheet(QStringLiteral("border: none;"));
-    QFont small(QStringLiteral("Arial"));
-    small.setPixelSize(9);
-    Label2->setFont(small);
+    Label2->setFont(pixelFont("Arial", 9));
     Label2->move(13, 34);
     Label2->setFixedHeight(13);
     Label2->adjustSize();

@@ -8,14 +8,9 @@
 
 #include "convlist/convlist.hpp"
 #include "export/csv_export.hpp"
-#include "inspect/inspect.hpp"
+#include "inspect/batch.hpp"
+#include "inspect/views.hpp"
 #include "platform/platform.hpp"
-
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#include <windows.h>
-#endif
 
 using namespace morvane;
 namespace pf = morvane::platform;
@@ -48,28 +43,7 @@ constexpr const char* kUsage =
     "Exit status: 0 when every path was inspected, 1 when any was skipped or the output\n"
     "or the list could not be used, 2 for bad options.\n";
 
-#ifdef _WIN32
-using Arg = std::wstring;
-std::string argUtf8(const Arg& a) { return toUtf8(std::u16string(a.begin(), a.end())); }
-#else
-using Arg = std::string;
-std::string argUtf8(const Arg& a) { return a; }
-#endif
-
-void say(const std::string& utf8) {
-#ifdef _WIN32
-    HANDLE h = GetStdHandle(STD_ERROR_HANDLE);
-    DWORD mode = 0;
-    if (GetConsoleMode(h, &mode)) {
-        const std::u16string w = fromUtf8(utf8 + "\n");
-        DWORD done = 0;
-        WriteConsoleW(h, reinterpret_cast<const wchar_t*>(w.data()), static_cast<DWORD>(w.size()),
-                      &done, nullptr);
-        return;
-    }
-#endif
-    std::fputs((utf8 + "\n").c_str(), stderr);
-}
+void say(const std::string& utf8) { pf::writeErrorLine(utf8); }
 
 [[noreturn]] void usageError(const std::string& msg) {
     say("morvane-cli: " + msg);
@@ -77,33 +51,56 @@ void say(const std::string& utf8) {
     std::exit(2);
 }
 
-int run(const std::vector<Arg>& args) {
+struct Options {
+    bool help = false;
     std::string view = "simple";
     std::optional<pf::Path> list, output;
-    std::optional<int> codePageNumber;
+    std::shared_ptr<const CodePageTable> codePage;
     std::vector<pf::Path> paths;
+};
+
+std::shared_ptr<const CodePageTable> codePageOption(std::optional<int> codePageNumber) {
+    const int number = codePageNumber ? *codePageNumber : pf::ansiCodePage();
+    const auto supported = pf::supportedCodePages();
+    if (std::find(supported.begin(), supported.end(), number) == supported.end()) {
+        std::string names;
+        for (int n : supported) names += (names.empty() ? "" : " ") + std::to_string(n);
+        usageError("code page " + std::to_string(number) +
+                   " is not supported (supported: " + names + ")");
+    }
+    try {
+        return pf::codePage(number);
+    } catch (const Error& e) {
+        usageError(e.what());
+    }
+}
+
+// Bad options end the program with status 2.
+Options parseOptions(const std::vector<pf::Path>& args) {
+    Options o;
+    std::optional<int> codePageNumber;
     bool options = true;
     for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string a = argUtf8(args[i]);
-        auto value = [&]() -> const Arg& {
+        const std::string a = pf::argumentUtf8(args[i]);
+        auto value = [&]() -> const pf::Path& {
             if (i + 1 >= args.size()) usageError("option " + a + " needs a value");
             return args[++i];
         };
         if (options && a == "--") {
             options = false;
         } else if (options && (a == "--help" || a == "-h")) {
-            std::fputs(kUsage, stdout);
-            return 0;
+            o.help = true;
+            return o;
         } else if (options && a == "--view") {
-            view = argUtf8(value());
-            if (view != "simple" && view != "detail")
-                usageError("--view takes simple or detail, not '" + view + "'");
+            o.view = pf::argumentUtf8(value());
+            if (o.view != "simple" && o.view != "detail")
+                usageError("--view takes simple or detail, not '" + o.view + "'");
         } else if (options && a == "--list") {
-            list = pf::Path(value());
+            o.list = value();
         } else if (options && a == "--output") {
-            output = pf::Path(value());
+            o.output = value();
         } else if (options && a == "--codepage") {
-            const std::string v = argUtf8(value());
+            const std::string v = pf::argumentUtf8(value());
             int n = 0;
             try {
                 std::size_t used = 0;
@@ -116,65 +113,41 @@ int run(const std::vector<Arg>& args) {
         } else if (options && a.size() > 1 && a[0] == '-') {
             usageError("unknown option '" + a + "'");
         } else {
-            paths.emplace_back(args[i]);
+            o.paths.push_back(args[i]);
         }
     }
-    if (paths.empty()) usageError("no file to inspect");
+    if (o.paths.empty()) usageError("no file to inspect");
+    o.codePage = codePageOption(codePageNumber);
+    return o;
+}
 
-    std::shared_ptr<const CodePageTable> cp;
-    const int number = codePageNumber ? *codePageNumber : pf::ansiCodePage();
-    const auto supported = pf::supportedCodePages();
-    if (std::find(supported.begin(), supported.end(), number) == supported.end()) {
-        std::string names;
-        for (int n : supported) names += (names.empty() ? "" : " ") + std::to_string(n);
-        usageError("code page " + std::to_string(number) +
-                   " is not supported (supported: " + names + ")");
-    }
-    try {
-        cp = pf::codePage(number);
-    } catch (const Error& e) {
-        usageError(e.what());
-    }
-
+int execute(const Options& o) {
+    const CodePageTable& cp = *o.codePage;
     Table simple(3, 2), detail(5, 2), conv(2, 2);
     setUpSimpleView(simple);
     setUpDetailView(detail);
     try {
-        if (loadList(conv, list ? *list : listPath(), *cp) == ListLoad::Missing)
+        if (loadList(conv, o.list ? *o.list : listPath(), cp) == ListLoad::Missing)
             say(toUtf8(kListMissingWarning));
     } catch (const Error& e) {
         say(e.what());
         return 1;
     }
 
-    ViewsSink sink(simple, detail);
+    ViewsSink sink(simple, detail, conv);
     InspectionContext ctx;
-    ctx.codePage = cp;
+    ctx.codePage = o.codePage;
     ctx.sink = &sink;
-    int status = 0;
-    const auto n = static_cast<std::int32_t>(paths.size());
-    for (std::int32_t k = 0; k < n; ++k) {
-        try {
-            IllustratorSearch(paths[static_cast<std::size_t>(k)], n, k + 1, ctx);
-        } catch (const Error& e) {
-            say(e.what());
-            // Skipped: its name leaves the empty last row.
-            simple.clearRow(simple.rowCount() - 1);
-            detail.clearRow(detail.rowCount() - 1);
-            status = 1;
-        }
-    }
-    ListConvert(simple, conv);
+    const bool complete =
+        inspectBatch(o.paths, ctx, OnFailure::SkipFile, [](const Error& e) { say(e.what()); });
 
-    const Table& chosen = view == "simple" ? simple : detail;
+    const Table& chosen = o.view == "simple" ? simple : detail;
     try {
-        if (output) {
-            exportView(chosen, *output, *cp);
+        if (o.output) {
+            exportView(chosen, *o.output, cp);
         } else {
-            const std::string bytes = exportBytes(chosen, *cp);
-#ifdef _WIN32
-            _setmode(_fileno(stdout), _O_BINARY);
-#endif
+            const std::string bytes = exportBytes(chosen, cp);
+            pf::setBinaryStdout();
             if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() ||
                 std::fflush(stdout) != 0)
                 throw Error("標準出力に書き込めません。");
@@ -183,19 +156,16 @@ int run(const std::vector<Arg>& args) {
         say(e.what());
         return 1;
     }
-    return status;
+    return complete ? 0 : 1;
 }
 
 }  // namespace
 
-#ifdef _WIN32
-int wmain(int argc, wchar_t** argv) {
-    std::vector<Arg> args(argv + 1, argv + argc);
-    return run(args);
+int morvane::platform::consoleMain(const std::vector<Path>& arguments) {
+    const Options o = parseOptions(arguments);
+    if (o.help) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    return execute(o);
 }
-#else
-int main(int argc, char** argv) {
-    std::vector<Arg> args(argv + 1, argv + argc);
-    return run(args);
-}
-#endif

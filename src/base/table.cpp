@@ -1,4 +1,4 @@
-#include "inspect/table.hpp"
+#include "base/table.hpp"
 
 #include <algorithm>
 #include <stdexcept>

@@ -1,10 +1,10 @@
 // The inspection done literally on the whole text: every search over the text, values
 // cut out through a selection with the edit control's clamping rules.
-#include "inspect/inspect.hpp"
+#include "reference.hpp"
 
 #include <algorithm>
 
-namespace morvane {
+namespace morvane::test {
 
 std::int64_t PosAfter(std::u16string_view Substr, std::u16string_view S, std::int64_t Index) {
     if (Substr.empty()) return 0;
@@ -83,4 +83,4 @@ InspectionResult inspectText(std::u16string_view T) {
     return r;
 }
 
-}  // namespace morvane
+}  // namespace morvane::test

@@ -7,10 +7,10 @@
 #include <memory>
 #include <vector>
 
-#include "about/inf.hpp"
+#include "about/about_box.hpp"
 #include "app/dialogs.hpp"
-#include "inspect/inspect.hpp"
-#include "inspect/table.hpp"
+#include "base/table.hpp"
+#include "inspect/batch.hpp"
 
 class QCheckBox;
 class QLabel;
@@ -48,29 +48,31 @@ public:
     explicit TF_main(MainOptions options = {});
     ~TF_main() override;
 
-    QWidget* Panel1;
-    QWidget* Panel5;
-    QToolButton* SpeedButton1;
-    QToolButton* SpeedButton2;
-    QToolButton* SpeedButton3;
-    QToolButton* SpeedButton4;
-    QToolButton* SpeedButton5;
-    QToolButton* SpeedButton6;
-    StringGrid* StringGrid1;
-    StringGrid* StringGrid2;
-    StringGrid* StringGrid3;
-    QLabel* Image1;
-    QLabel* Label1;
-    QCheckBox* CheckBox1;
-    QTabWidget* PageControl1;
-    QWidget* TabSheet1;
-    QWidget* TabSheet2;
-    QWidget* Tabsheet3;
-    QWidget* TabSheet4;
-    QPlainTextEdit* Memo1;
-
+    // The controls by role.
+    QWidget* titleStrip() const { return Panel1; }
+    QWidget* toolbar() const { return Panel5; }
+    QToolButton* closeButton() const { return SpeedButton1; }
+    QToolButton* versionButton() const { return SpeedButton2; }
+    QToolButton* minimizeButton() const { return SpeedButton6; }
+    // The toolbar's three buttons: file selection, clear and CSV export; on the list's
+    // page save, insert and delete.
+    QToolButton* openOrSaveButton() const { return SpeedButton3; }
+    QToolButton* clearOrInsertButton() const { return SpeedButton4; }
+    QToolButton* exportOrDeleteButton() const { return SpeedButton5; }
+    QLabel* logo() const { return Image1; }
+    QCheckBox* sendToBox() const { return CheckBox1; }
+    QLabel* sendToLabel() const { return Label1; }
+    QTabWidget* pages() const { return PageControl1; }
+    QWidget* simplePage() const { return TabSheet1; }
+    QWidget* detailPage() const { return TabSheet2; }
+    QWidget* listPage() const { return Tabsheet3; }
+    QWidget* sourcePage() const { return TabSheet4; }
+    StringGrid* simpleGrid() const { return StringGrid1; }
+    StringGrid* detailGrid() const { return StringGrid3; }
+    StringGrid* listGrid() const { return StringGrid2; }
+    QPlainTextEdit* sourceMemo() const { return Memo1; }
     // The progress window of the running batch, or null.
-    QPointer<TF_Progress> F_Progress;
+    QPointer<TF_Progress> progressWindow() const { return F_Progress; }
 
     // The version button's action: the about box (src/about) when it is built in.
     std::function<void(TF_main&)> showAbout;
@@ -94,7 +96,6 @@ public:
     void SpeedButton4Click();
     void SpeedButton5Click();
     void CheckBox1Click();
-    void ListConvert();
     void ListSave();
     void ListInsert();
     void ListDelete();
@@ -147,6 +148,30 @@ private:
     void endBatch(bool ok, const QString& error);
     void fillMemo();
 
+    // The form's controls, by the names the program's forms know them by.
+    QWidget* Panel1;
+    QWidget* Panel5;
+    QToolButton* SpeedButton1;
+    QToolButton* SpeedButton2;
+    QToolButton* SpeedButton3;
+    QToolButton* SpeedButton4;
+    QToolButton* SpeedButton5;
+    QToolButton* SpeedButton6;
+    StringGrid* StringGrid1;
+    StringGrid* StringGrid2;
+    StringGrid* StringGrid3;
+    QLabel* Image1;
+    QLabel* Label1;
+    QCheckBox* CheckBox1;
+    QTabWidget* PageControl1;
+    QWidget* TabSheet1;
+    QWidget* TabSheet2;
+    QWidget* Tabsheet3;
+    QWidget* TabSheet4;
+    QPlainTextEdit* Memo1;
+
+    QPointer<TF_Progress> F_Progress;
+
     MainOptions options_;
     Dialogs defaultDialogs_;
     Dialogs& dialogs_;
@@ -154,7 +179,11 @@ private:
     Table simple_{3, 2};
     Table detail_{5, 2};
     Table list_{2, 2};
-    std::unique_ptr<ViewsSink> sink_;
+    class BatchProgress;
+    class SourceText;
+    std::unique_ptr<ResultSink> sink_;
+    std::unique_ptr<ProgressObserver> progress_;
+    std::unique_ptr<TextHolder> sourceText_;
     std::unique_ptr<BatchWorker> worker_;
     std::shared_ptr<const InspectionSource> source_;
     QLabel* caption_ = nullptr;

@@ -47,15 +47,16 @@ public:
     explicit TF_inf(QWidget* owner, DebugModeTarget& target, VersionSource version = {},
                     UrlOpener openUrl = {});
 
-    QFrame* Bevel1 = nullptr;
-    QLabel* Label1 = nullptr;
-    QLabel* Label2 = nullptr;
-    QLabel* Label3 = nullptr;
-    QLabel* Label4 = nullptr;
-    QLabel* Label5 = nullptr;
-    QLabel* Image2 = nullptr;
-    QLabel* Image1 = nullptr;
-    QPushButton* Button1 = nullptr;
+    // The controls by role.
+    QFrame* bevel() const { return Bevel1; }
+    QLabel* nameLabel() const { return Label1; }
+    QLabel* versionLabel() const { return Label2; }
+    QLabel* noticeLabel() const { return Label3; }
+    QLabel* emailLabel() const { return Label4; }
+    QLabel* urlLabel() const { return Label5; }
+    QLabel* logo() const { return Image1; }
+    QLabel* banner() const { return Image2; }
+    QPushButton* okButton() const { return Button1; }
 
     void Button1Click();
     void LabelClick(QLabel* sender);
@@ -68,6 +69,16 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    QFrame* Bevel1 = nullptr;
+    QLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLabel* Label3 = nullptr;
+    QLabel* Label4 = nullptr;
+    QLabel* Label5 = nullptr;
+    QLabel* Image2 = nullptr;
+    QLabel* Image1 = nullptr;
+    QPushButton* Button1 = nullptr;
+
     DebugModeTarget& target_;
     UrlOpener openUrl_;
 };

@@ -1,4 +1,4 @@
-#include "app/main.hpp"
+#include "app/main_window.hpp"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -21,15 +21,14 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
-#include "app/batch.hpp"
+#include "app/batch_worker.hpp"
 #include "app/error_report.hpp"
 #include "app/grid.hpp"
-#include "app/wait.hpp"
+#include "app/progress_window.hpp"
 #include "convlist/convlist.hpp"
 #include "export/csv_export.hpp"
-
-// The logo lives in the static library's resources.
-static void initResources() { Q_INIT_RESOURCE(resources); }
+#include "inspect/views.hpp"
+#include "look/look.hpp"
 
 namespace morvane {
 
@@ -39,27 +38,7 @@ const QColor kBackground(50, 50, 50);
 const QColor kBtnFace(240, 240, 240);
 const QColor kAppWorkSpace(171, 171, 171);
 
-QFont pixelFont(const char* family, int pixels) {
-    QFont f(QString::fromLatin1(family));
-    f.setPixelSize(pixels);
-    return f;
-}
-
 QString q(const char16_t* s) { return QString::fromStdU16String(s); }
-
-const QColor kDisabledText(128, 128, 128);
-
-// The colour of an enabled control's text; disabled, it is grey whatever this says.
-void setTextColour(QWidget* w, const QColor& c) {
-    QPalette p = w->palette();
-    for (const auto group : {QPalette::Active, QPalette::Inactive}) {
-        p.setColor(group, QPalette::ButtonText, c);
-        p.setColor(group, QPalette::WindowText, c);
-    }
-    p.setColor(QPalette::Disabled, QPalette::ButtonText, kDisabledText);
-    p.setColor(QPalette::Disabled, QPalette::WindowText, kDisabledText);
-    w->setPalette(p);
-}
 
 QToolButton* speedButton(QWidget* parent, const QString& caption, QRect geometry,
                          const QFont& font) {
@@ -88,6 +67,44 @@ QWidget* page(QWidget* child) {
 
 }  // namespace
 
+// The progress window's side of a batch.
+class TF_main::BatchProgress : public ProgressObserver {
+public:
+    explicit BatchProgress(TF_main& w) : w_(w) {}
+    void step() override {
+        if (w_.F_Progress) {
+            w_.F_Progress->StepIt();
+            w_.F_Progress->repaint();
+        }
+    }
+    void status(const std::u16string& text) override {
+        if (w_.F_Progress) w_.F_Progress->setStatus(QString::fromStdU16String(text));
+    }
+    void repaint() override {
+        if (w_.F_Progress) w_.F_Progress->repaint();
+    }
+
+private:
+    TF_main& w_;
+};
+
+// The hidden source page's side of a batch.
+class TF_main::SourceText : public TextHolder {
+public:
+    explicit SourceText(TF_main& w) : w_(w) {}
+    void clear() override {
+        w_.source_.reset();
+        w_.Memo1->clear();
+    }
+    void set(std::shared_ptr<const InspectionSource> source) override {
+        w_.source_ = std::move(source);
+        if (w_.activePage() == w_.TabSheet4) w_.fillMemo();
+    }
+
+private:
+    TF_main& w_;
+};
+
 TF_main::TF_main(MainOptions options)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint),
       options_(std::move(options)),
@@ -103,7 +120,10 @@ TF_main::TF_main(MainOptions options)
     if (!options_.sendToExists) options_.sendToExists = platform::sendto::exists;
     if (!options_.sendToWrite) options_.sendToWrite = platform::sendto::write;
     if (!options_.sendToRemove) options_.sendToRemove = platform::sendto::remove;
-    sink_ = std::make_unique<ViewsSink>(simple_, detail_);
+    // The list as it is when a batch ends converts its rows.
+    sink_ = std::make_unique<ViewsSink>(simple_, detail_, list_);
+    progress_ = std::make_unique<BatchProgress>(*this);
+    sourceText_ = std::make_unique<SourceText>(*this);
     buildLayout();
     FormCreate();
 }
@@ -463,8 +483,6 @@ void TF_main::CheckBox1Click() {
 
 // ---- conversion list ----
 
-void TF_main::ListConvert() { morvane::ListConvert(simple_, list_); }
-
 void TF_main::ListSave() {
     saveList(list_, listFile(), cp());
     dialogs_.information(this, boxTitle(), q(kListSaved));
@@ -497,36 +515,15 @@ bool TF_main::runBatch(std::vector<platform::Path> paths) {
     const auto n = static_cast<int>(paths.size());
     auto codePage = codePage_ ? codePage_ : (cp(), codePage_);
 
-    BatchEvents ev;
-    ev.step = [this] {
-        if (F_Progress) {
-            F_Progress->StepIt();
-            F_Progress->repaint();
-        }
-    };
-    ev.status = [this](const std::u16string& text) {
-        if (F_Progress) F_Progress->setStatus(QString::fromStdU16String(text));
-    };
-    ev.repaint = [this] {
-        if (F_Progress) F_Progress->repaint();
-    };
-    ev.name = [this](const std::u16string& name) { sink_->name(name); };
-    ev.results = [this](const InspectionResult& r) { sink_->results(r); };
-    ev.holderClear = [this] {
-        source_.reset();
-        Memo1->clear();
-    };
-    ev.holderSet = [this](std::shared_ptr<const InspectionSource> s) {
-        source_ = std::move(s);
-        if (activePage() == TabSheet4) fillMemo();
-    };
-    ev.finished = [this](bool ok, const QString& error) { endBatch(ok, error); };
-    // The worker starts first: its events wait in the queue until the progress window
+    // The worker starts first: its calls wait in the queue until the progress window
     // below is up, and the file is already being read while the window is built.
-    worker_ = std::make_unique<BatchWorker>(this, std::move(paths), codePage, std::move(ev));
+    worker_ = std::make_unique<BatchWorker>(
+        this, std::move(paths), codePage,
+        QueuedCalls::Targets{progress_.get(), sink_.get(), sourceText_.get()},
+        [this](bool ok, const QString& error) { endBatch(ok, error); });
     F_Progress = new TF_Progress(this);
-    F_Progress->ProgressBar1->setValue(0);
-    F_Progress->ProgressBar1->setMaximum(6 * n);
+    F_Progress->bar()->setValue(0);
+    F_Progress->bar()->setMaximum(6 * n);
     F_Progress->placeCentred();
     F_Progress->show();
     F_Progress->repaint();
@@ -536,7 +533,6 @@ bool TF_main::runBatch(std::vector<platform::Path> paths) {
 
 void TF_main::endBatch(bool ok, const QString& error) {
     worker_.reset();
-    if (ok) ListConvert();
     delete F_Progress.data();
     updateToolbarEnabled();
     if (!ok) reportError(error);
@@ -585,12 +581,7 @@ std::vector<platform::Path> localPaths(const QMimeData* mime) {
 }
 }  // namespace
 
-void TF_main::dragEnterEvent(QDragEnterEvent* event) {
-    if (!batchRunning() && !localPaths(event->mimeData()).empty())
-        event->acceptProposedAction();
-    else
-        event->ignore();
-}
+void TF_main::dragEnterEvent(QDragEnterEvent* event) { dragMoveEvent(event); }
 
 void TF_main::dragMoveEvent(QDragMoveEvent* event) {
     if (!batchRunning() && !localPaths(event->mimeData()).empty())

@@ -4,46 +4,37 @@
 
 #include <QObject>
 #include <QString>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <vector>
 
-#include "inspect/inspect.hpp"
+#include "app/queued_calls.hpp"
 
 namespace morvane {
 
-// What the UI thread receives; all called on the receiver's thread.
-struct BatchEvents {
-    std::function<void()> step;
-    std::function<void(const std::u16string&)> status;
-    std::function<void()> repaint;
-    std::function<void(const std::u16string&)> name;
-    std::function<void(const InspectionResult&)> results;
-    std::function<void()> holderClear;
-    std::function<void(std::shared_ptr<const InspectionSource>)> holderSet;
-    // error is empty when every file was inspected.
-    std::function<void(bool ok, const QString& error)> finished;
-};
-
 class BatchWorker {
 public:
-    // Starts at once; events go to receiver's thread for as long as the worker is alive.
+    // error is empty when every file was inspected.
+    using Finished = std::function<void(bool ok, const QString& error)>;
+
+    // Starts at once; calls reach receiver's thread for as long as the worker is alive.
     BatchWorker(QObject* receiver, std::vector<platform::Path> paths,
-                std::shared_ptr<const CodePageTable> codePage, BatchEvents events);
-    // Stops delivering events and lets the thread end on its own.
+                std::shared_ptr<const CodePageTable> codePage, QueuedCalls::Targets ui,
+                Finished finished);
+    // Stops delivering calls and lets the thread end on its own.
     ~BatchWorker();
     BatchWorker(const BatchWorker&) = delete;
     BatchWorker& operator=(const BatchWorker&) = delete;
 
     // True until the thread has left the batch.
-    bool running() const;
+    bool running() const { return *running_; }
     // True while any batch thread of the process is still working.
     static bool anyRunning();
 
-    struct Shared;
-
 private:
-    std::shared_ptr<Shared> shared_;
+    std::shared_ptr<QueuedCalls> calls_;
+    std::shared_ptr<std::atomic<bool>> running_ = std::make_shared<std::atomic<bool>>(true);
 };
 
 // Dropped paths: files as they are, folders as the .ai and .eps files in them and

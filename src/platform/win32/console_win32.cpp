@@ -1,0 +1,34 @@
+// The command line and the console on Windows: wide arguments, UTF-16 on a console.
+#include "platform/win32/win32.hpp"  // windows.h before the other system headers
+
+#include <fcntl.h>
+#include <io.h>
+
+#include <cstdio>
+
+namespace morvane::platform {
+
+std::vector<Path> programArguments(int, char**, const std::vector<std::u16string>& utf16) {
+    std::vector<Path> out;
+    for (const auto& a : utf16) out.push_back(pathFromText(a));
+    return out;
+}
+
+std::string argumentUtf8(const Path& argument) { return win32::utf8(argument.native()); }
+
+void writeErrorLine(const std::string& utf8) {
+    HANDLE h = GetStdHandle(STD_ERROR_HANDLE);
+    DWORD mode = 0;
+    if (GetConsoleMode(h, &mode)) {
+        const std::u16string w = fromUtf8(utf8 + "\n");
+        DWORD done = 0;
+        WriteConsoleW(h, reinterpret_cast<const wchar_t*>(w.data()), static_cast<DWORD>(w.size()),
+                      &done, nullptr);
+        return;
+    }
+    std::fputs((utf8 + "\n").c_str(), stderr);
+}
+
+void setBinaryStdout() { _setmode(_fileno(stdout), _O_BINARY); }
+
+}  // namespace morvane::platform
