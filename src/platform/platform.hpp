@@ -92,12 +92,14 @@ private:
     Path path_;
 };
 
-// Whether two paths name the same existing file (the same device and inode, or volume and
-// file index), however they are spelt; an empty path stands for the standard output.
+// Whether two paths name the same existing regular file (the same device and inode, or
+// volume and file index), however they are spelt; an empty path stands for the standard
+// output.
 bool sameFile(const Path& a, const Path& b);
 
 // ---- text files (mrv.ini, the export) ----
 // Errors carry the program's messages for system codes 2, 3, 4, 5 and others.
+// Whether something other than a folder is there, as Windows counts files.
 bool regularFileExists(const Path& path);
 // All bytes of an existing file.
 std::string readTextFileBytes(const Path& path);

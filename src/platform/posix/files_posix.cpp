@@ -127,17 +127,19 @@ Path executablePath() {
 Path executableDir() { return executablePath().parent_path(); }
 
 bool sameFile(const Path& a, const Path& b) {
-    struct stat sa {
-    }, sb{};
+    struct stat sa {};
+    struct stat sb {};
     auto identify = [](const Path& p, struct stat& st) {
-        return p.empty() ? ::fstat(STDOUT_FILENO, &st) == 0 : ::stat(p.c_str(), &st) == 0;
+        return (p.empty() ? ::fstat(STDOUT_FILENO, &st) == 0 : ::stat(p.c_str(), &st) == 0) &&
+               S_ISREG(st.st_mode);
     };
     return identify(a, sa) && identify(b, sb) && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
 bool regularFileExists(const Path& path) {
     std::error_code ec;
-    return fs::is_regular_file(path, ec);
+    const fs::file_status st = fs::status(path, ec);
+    return !ec && fs::exists(st) && !fs::is_directory(st);
 }
 
 std::string textFileMessage(long code, const Path& path) {
@@ -162,8 +164,8 @@ std::string readTextFileBytes(const Path& path) {
     // A device would be read for ever; a pipe is read to its end, as a shell's "<(...)" is.
     auto refuseDevice = [&] {
         if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) || S_ISSOCK(st.st_mode))
-            throw Error("ファイル \"" + fullPath(path) +
-                        "\" を開けません。デバイスは読み込めません。");
+            throw Error(
+                "デバイスは読み込めません。");  // named by the caller, as every text-file error
     };
     if (::stat(path.c_str(), &st) == 0) refuseDevice();
     Fd f;
@@ -284,8 +286,8 @@ int fill(int fd, std::string_view bytes, mode_t mode, const struct stat* old) {
 
 // The content as a complete file under a temporary name beside the target. 0, or the
 // errno of the step that failed; `created` tells whether a file could be made at all.
-int writeTemporary(const Path& target, std::string_view bytes, mode_t mode,
-                   const struct stat* old, std::string& tmp, bool& created) {
+int writeTemporary(const Path& target, std::string_view bytes, mode_t mode, const struct stat* old,
+                   std::string& tmp, bool& created) {
     const std::string base =
         (target.parent_path() / (tempPrefix(target) + std::to_string(::getpid()) + ".")).string();
     created = false;

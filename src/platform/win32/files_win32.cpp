@@ -224,10 +224,8 @@ namespace {
     throw Error(textFileMessage(static_cast<long>(code), path));
 }
 
-std::string deviceRefusal(const Path& path) {
-    return "ファイル \"" + win32::utf8(win32::fullPath(path)) +
-           "\" を開けません。デバイスは読み込めません。";
-}
+// Named by the caller, as every text-file error.
+std::string deviceRefusal() { return "デバイスは読み込めません。"; }
 
 std::wstring checkedName(const Path& path) {
     std::wstring full = win32::fullPath(path);
@@ -264,10 +262,10 @@ bool regularFileExists(const Path& path) {
 std::string readTextFileBytes(const Path& path) {
     const std::wstring name = checkedName(path);
     DWORD code = 0;
-    if (deviceKind(name)) throw Error(deviceRefusal(path));
+    if (deviceKind(name)) throw Error(deviceRefusal());
     Handle h = openForReading(Path(name), code);
     if (!h.valid()) textFileError(code, path);
-    if (kindOf(h.get())) throw Error(deviceRefusal(path));
+    if (kindOf(h.get())) throw Error(deviceRefusal());
     LARGE_INTEGER size{};
     if (!GetFileSizeEx(h.get(), &size)) textFileError(GetLastError(), path);
     std::string out(static_cast<std::size_t>(size.QuadPart), '\0');

@@ -123,7 +123,7 @@ TEST(PosixFiles, InputThatIsNoRegularFileIsRefusedAtOnce) {
 TEST(PosixFiles, TextFilesAreNeverReadFromADevice) {
     Deadline deadline(20);
     EXPECT_EQ(errorOf([] { pf::readTextFileBytes("/dev/zero"); }),
-              "ファイル \"/dev/zero\" を開けません。デバイスは読み込めません。");
+              "デバイスは読み込めません。");
     // A pipe is read to its end (a shell's "<(...)"); with no writer that is at once.
     TempDir dir;
     const fs::path fifo = dir.path() / "mrv.ini";
