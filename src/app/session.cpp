@@ -23,14 +23,18 @@ Session::Session() {
     // The file dialogs keep their history through QSettings, which cannot be turned off:
     // it goes to a folder of this session's own, removed at the end, never to the user's
     // configuration or the registry.
+    // Ini files, not the registry; on Unix the native format is the ini one and has its
+    // own path.
     QSettings::setDefaultFormat(QSettings::IniFormat);
     if (settings_.isValid())
-        for (const auto scope : {QSettings::UserScope, QSettings::SystemScope})
-            QSettings::setPath(QSettings::IniFormat, scope, settings_.path());
+        for (const auto format : {QSettings::NativeFormat, QSettings::IniFormat})
+            for (const auto scope : {QSettings::UserScope, QSettings::SystemScope})
+                QSettings::setPath(format, scope, settings_.path());
 }
 
 Session::~Session() {
     if (translated_) QCoreApplication::removeTranslator(&qtbase_);
+    QLocale::setDefault(previous_);
 }
 
 }  // namespace morvane

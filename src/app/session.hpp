@@ -2,6 +2,7 @@
 // Japanese (file dialogs, standard buttons), and no settings file of Qt's making.
 #pragma once
 
+#include <QLocale>
 #include <QTemporaryDir>
 #include <QTranslator>
 
@@ -18,6 +19,7 @@ public:
     bool translated() const { return translated_; }
 
 private:
+    QLocale previous_;
     QTemporaryDir settings_;
     QTranslator qtbase_;
     bool translated_ = false;
