@@ -2,6 +2,9 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#if __has_include(<sys/vfs.h>)
+#include <sys/vfs.h>
+#endif
 #include <unistd.h>
 
 #include <cerrno>
@@ -44,6 +47,20 @@ void refuseUnlessRegular(const Path& p, mode_t mode) {
     if (S_ISFIFO(mode)) openError(p, "名前付きパイプは調べられません。");
     if (S_ISSOCK(mode)) openError(p, "ソケットは調べられません。");
     openError(p, "デバイスは調べられません。");
+}
+
+// The kernel's own files (/proc, /sys) look regular but are views of the system:
+// /proc/kcore alone would be read for days.
+void refuseSystemFiles(const Path& p, int fd) {
+#if __has_include(<sys/vfs.h>)
+    constexpr long kProc = 0x9fa0, kSysfs = 0x62656572;
+    struct statfs info {};
+    if (::fstatfs(fd, &info) == 0 && (info.f_type == kProc || info.f_type == kSysfs))
+        openError(p, "システムのファイルは調べられません。");
+#else
+    (void)p;
+    (void)fd;
+#endif
 }
 
 [[noreturn]] void textError(int err, const Path& p) {
@@ -89,6 +106,7 @@ InputFile InputFile::open(const Path& path) {
     f.handle_ = fd;
     if (::fstat(fd, &st) != 0) openError(path, errno);
     refuseUnlessRegular(path, st.st_mode);
+    refuseSystemFiles(path, fd);
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     return f;

@@ -111,6 +111,7 @@ TEST(PosixFiles, InputThatIsNoRegularFileIsRefusedAtOnce) {
         {link, "デバイスは調べられません。"},
         {socket, "ソケットは調べられません。"},
         {dir.path(), "指定されたパスはフォルダーです。"},
+        {"/proc/self/status", "システムのファイルは調べられません。"},
     };
     Deadline deadline(20);
     for (const auto& c : cases)
@@ -122,8 +123,7 @@ TEST(PosixFiles, InputThatIsNoRegularFileIsRefusedAtOnce) {
 
 TEST(PosixFiles, TextFilesAreNeverReadFromADevice) {
     Deadline deadline(20);
-    EXPECT_EQ(errorOf([] { pf::readTextFileBytes("/dev/zero"); }),
-              "デバイスは読み込めません。");
+    EXPECT_EQ(errorOf([] { pf::readTextFileBytes("/dev/zero"); }), "デバイスは読み込めません。");
     // A pipe is read to its end (a shell's "<(...)"); with no writer that is at once.
     TempDir dir;
     const fs::path fifo = dir.path() / "mrv.ini";
