@@ -29,7 +29,8 @@ void Dialogs::critical(QWidget* parent, const QString& title, const QString& tex
 }
 
 void Dialogs::information(QWidget* parent, const QString& title, const QString& text) {
-    QMessageBox::information(parent, title, shown(text), QMessageBox::Ok);
+    QMessageBox box(QMessageBox::NoIcon, title, shown(text), QMessageBox::Ok, parent);
+    box.exec();
 }
 
 QStringList Dialogs::openFiles(QWidget* parent, const QString& title, const QStringList& filters) {

@@ -3,6 +3,7 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QStyledItemDelegate>
 
 #include "look/look.hpp"
@@ -35,14 +36,26 @@ public:
         QStyledItemDelegate::setEditorData(editor, index);
     }
 
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        // The view has already filled a selected cell's row panel with the highlight
+        // (Fusion does): the current cell that is not drawn selected covers it first.
+        if (plainCurrent(index))
+            painter->fillRect(option.rect, option.palette.brush(QPalette::Base));
+        QStyledItemDelegate::paint(painter, option, index);
+    }
+
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
         QStyledItemDelegate::initStyleOption(option, index);
-        if (!drawFocusSelected_ && index == view_->currentIndex())
-            option->state &= ~QStyle::State_Selected;
+        if (plainCurrent(index)) option->state &= ~QStyle::State_Selected;
     }
 
 private:
+    bool plainCurrent(const QModelIndex& index) const {
+        return !drawFocusSelected_ && index == view_->currentIndex();
+    }
+
     QAbstractItemView* view_;
     bool drawFocusSelected_;
 };
@@ -158,6 +171,8 @@ StringGrid::StringGrid(Table& table, GridColours colours, QWidget* parent)
     setShowGrid(true);
     setWordWrap(false);
     setCornerButtonEnabled(false);
+    // Tab leaves the grid for the next control; the arrow keys move between cells.
+    setTabKeyNavigation(false);
     verticalHeader()->hide();
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setDefaultSectionSize(24);

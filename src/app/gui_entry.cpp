@@ -1,10 +1,7 @@
 // The program entry: the main window, then the message loop.
 #include <QApplication>
-#include <QLibraryInfo>
-#include <QLocale>
 #include <QMessageBox>
 #include <QTimer>
-#include <QTranslator>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -14,6 +11,7 @@
 #include "app/batch_worker.hpp"
 #include "app/error_report.hpp"
 #include "app/main_window.hpp"
+#include "app/session.hpp"
 #include "export/csv_export.hpp"
 #include "look/look.hpp"
 
@@ -40,15 +38,7 @@ void writeViewsWhenDone(morvane::TF_main& w, const QString& folder) {
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     morvane::useProgramStyle();
-    // Qt's own texts (standard buttons, the file dialog) in the user's language: the release
-    // for Windows carries them beside the program, elsewhere Qt's folder has them.
-    QTranslator qtTexts;
-    const QString besideProgram =
-        QCoreApplication::applicationDirPath() + QStringLiteral("/translations");
-    if (qtTexts.load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"), besideProgram) ||
-        qtTexts.load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
-                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QCoreApplication::installTranslator(&qtTexts);
+    const morvane::Session session;
     app.setWindowIcon(morvane::programIcon());
     std::unique_ptr<morvane::TF_main> F_main;
     try {

@@ -201,7 +201,9 @@ void TF_main::buildLayout() {
     SpeedButton5 = speedButton(Panel5, QStringLiteral("CSV出力"), {168, 3, 75, 25}, tahoma11);
     CheckBox1 = new QCheckBox(Panel5);
     CheckBox1->setGeometry(560, 9, 15, 15);
-    CheckBox1->setFocusPolicy(Qt::NoFocus);
+    // Reached with Tab and toggled with Space, as any check box.
+    CheckBox1->setFocusPolicy(Qt::StrongFocus);
+    CheckBox1->setAccessibleName(QStringLiteral("右クリックメニュー「送る」へ登録"));
     Label1 = new QLabel(QStringLiteral("右クリックメニュー「送る」へ登録"), Panel5);
     Label1->setGeometry(580, 9, 144, 13);
     Label1->adjustSize();
@@ -325,6 +327,10 @@ void TF_main::showCentred() {
 
 void TF_main::FormCreate() {
     try {
+        // A code page setting that cannot be used is said once; the locale's page is used.
+        if (!options_.codePage)
+            if (const std::string w = platform::codePageSettingWarning(); !w.empty())
+                dialogs_.warning(nullptr, q(kWarningTitle), QString::fromStdString(w));
         setUpSimpleView(simple_);
         list_.setColumnWidth(0, 355);
         list_.setColumnWidth(1, 355);

@@ -1,7 +1,9 @@
 // morvane-cli: inspects files without a window and writes a view as the CSV export does.
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -40,13 +42,17 @@ constexpr const char* kUsage =
     "                        system's ANSI code page; elsewhere MORVANE_CODEPAGE, then the\n"
     "                        locale's language, then 1252)\n"
     "  --encoding ansi|utf-8 the output's encoding (default ansi: the code page above)\n"
-    "  --output FILE         write to FILE (replaced whole) instead of standard output\n"
+    "  --output FILE         write to FILE (replaced whole; a device or pipe is written\n"
+    "                        to) instead of standard output\n"
     "  --help                show this help\n"
     "\n"
-    "A path that cannot be inspected (missing, unreadable) is reported on standard error\n"
-    "and skipped; the others are still inspected and converted.\n"
+    "A folder stands for its .ai and .eps files, recursively, sorted by path.\n"
+    "A path that cannot be inspected (missing, a device or pipe, unreadable, too large)\n"
+    "is reported on standard error and skipped; the others are still inspected\n"
+    "and converted. An output that is one of the paths or the list is refused before\n"
+    "anything is read.\n"
     "Exit status: 0 when every path was inspected, 1 when any was skipped or the output\n"
-    "or the list could not be used, 2 for bad options.\n";
+    "or the list could not be used, 2 for bad options or a refused output.\n";
 
 void say(const std::string& utf8) { pf::writeErrorLine(utf8); }
 
@@ -62,6 +68,7 @@ struct Options {
     CsvEncoding encoding = CsvEncoding::Ansi;
     std::optional<pf::Path> list, output;
     std::shared_ptr<const CodePageTable> codePage;
+    bool codePageGiven = false;  // else MORVANE_CODEPAGE may need a word
     std::vector<pf::Path> paths;
 };
 
@@ -133,20 +140,61 @@ Options parseOptions(const std::vector<pf::Path>& args) {
     }
     if (o.paths.empty()) usageError("no file to inspect");
     o.codePage = codePageOption(codePageNumber);
+    o.codePageGiven = codePageNumber.has_value();
     return o;
 }
 
+// The program's messages may end without a full stop; a line on the error stream has one.
+std::string sentence(std::string m) {
+    const std::string stop = "。";
+    if (m.size() < stop.size() || m.compare(m.size() - stop.size(), stop.size(), stop) != 0)
+        m += stop;
+    return m;
+}
+
+// A file as messages name it: its full path.
+std::string shown(const pf::Path& p) {
+    std::error_code ec;
+    const pf::Path full = std::filesystem::absolute(p, ec);
+    return toUtf8(pf::pathText(ec ? p : full));
+}
+
+// The export would overwrite a file the run reads: refused before anything is read.
+std::optional<std::string> overwritesAnInput(const Options& o, const std::vector<pf::Path>& paths,
+                                             const pf::Path& listFile) {
+    const std::string target =
+        o.output ? "出力ファイル \"" + shown(*o.output) + "\" " : std::string("標準出力");
+    const pf::Path written = o.output ? *o.output : pf::Path();
+    for (const pf::Path& p : paths)
+        if (pf::sameFile(written, p))
+            return target + "は調べるファイル \"" + shown(p) +
+                   "\" と同じです。何も書き込みません。";
+    if (pf::sameFile(written, listFile))
+        return target + "は変換リスト \"" + shown(listFile) + "\" と同じです。何も書き込みません。";
+    return std::nullopt;
+}
+
 int execute(const Options& o) {
+    if (!o.codePageGiven)
+        if (const std::string w = pf::codePageSettingWarning(); !w.empty()) say(w);
+    const pf::Path listFile = o.list ? *o.list : listPath();
+    // A folder stands for its .ai and .eps files.
+    const std::vector<pf::Path> paths = expandDropped(o.paths);
+    if (const auto refused = overwritesAnInput(o, paths, listFile)) {
+        say(*refused);
+        return 2;
+    }
+
     const CodePageTable& cp = *o.codePage;
     Table simple(3, 2), detail(5, 2), check(kCheckColumns, 2), conv(2, 2);
     setUpSimpleView(simple);
     setUpDetailView(detail);
     setUpCheckView(check);
     try {
-        if (loadList(conv, o.list ? *o.list : listPath(), cp) == ListLoad::Missing)
-            say(toUtf8(kListMissingWarning));
-    } catch (const Error& e) {
-        say(e.what());
+        if (loadList(conv, listFile, cp) == ListLoad::Missing)
+            say("変換リスト [" + shown(listFile) + "] が見つかりません。");
+    } catch (const std::exception& e) {
+        say("変換リスト \"" + shown(listFile) + "\" を読み込めません。" + sentence(e.what()));
         return 1;
     }
 
@@ -157,8 +205,8 @@ int execute(const Options& o) {
     ctx.codePage = o.codePage;
     ctx.sink = &sink;
     ctx.check = wantCheck;
-    const bool complete = inspectBatch(expandDropped(o.paths), ctx, OnFailure::SkipFile,
-                                       [](const Error& e) { say(e.what()); });
+    const bool complete = inspectBatch(paths, ctx, OnFailure::SkipFile,
+                                       [](const Error& e) { say(sentence(e.what())); });
 
     const Table& chosen = o.view == "simple" ? simple : wantCheck ? check : detail;
     try {
@@ -172,7 +220,12 @@ int execute(const Options& o) {
                 throw Error("標準出力に書き込めません。");
         }
     } catch (const Error& e) {
-        say(e.what());
+        say(o.output ? "出力ファイル \"" + shown(*o.output) + "\" に書き込めません。" +
+                           sentence(e.what())
+                     : sentence(e.what()));
+        return 1;
+    } catch (const std::bad_alloc&) {
+        say("出力を作れません。" + pf::systemReason(8));
         return 1;
     }
     return complete ? 0 : 1;

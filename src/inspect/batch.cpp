@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <new>
+#include <stdexcept>
 
 namespace morvane {
 
@@ -47,6 +49,30 @@ void IllustratorSearch(const platform::Path& sFileName, std::int32_t iSumCount, 
     if (ctx.sink) ctx.sink->results(r);
 }
 
+namespace {
+
+// Any failure of one file as the program's error naming it: the system's own exceptions
+// (out of memory above all) carry no file and no Japanese.
+void inspectOne(const platform::Path& path, std::int32_t n, std::int32_t k,
+                InspectionContext& ctx) {
+    try {
+        IllustratorSearch(path, n, k, ctx);
+    } catch (const Error&) {
+        throw;
+    } catch (const std::exception& e) {
+        std::error_code ec;
+        const platform::Path full = std::filesystem::absolute(path, ec);
+        // Too large to hold is a want of memory; anything else is the program's own fault.
+        const bool memory = dynamic_cast<const std::bad_alloc*>(&e) != nullptr ||
+                            dynamic_cast<const std::length_error*>(&e) != nullptr;
+        throw Error(
+            "ファイル \"" + toUtf8(platform::pathText(ec ? path : full)) + "\" を調べられません。" +
+            (memory ? platform::systemReason(8) : std::string("内部エラーが発生しました。")));
+    }
+}
+
+}  // namespace
+
 bool inspectBatch(const std::vector<platform::Path>& paths, InspectionContext& ctx,
                   OnFailure policy, const std::function<void(const Error&)>& skipped) {
     const auto n = static_cast<std::int32_t>(paths.size());
@@ -54,11 +80,11 @@ bool inspectBatch(const std::vector<platform::Path>& paths, InspectionContext& c
     for (std::int32_t k = 1; k <= n; ++k) {
         const platform::Path& path = paths[static_cast<std::size_t>(k - 1)];
         if (policy == OnFailure::StopBatch) {
-            IllustratorSearch(path, n, k, ctx);
+            inspectOne(path, n, k, ctx);
             continue;
         }
         try {
-            IllustratorSearch(path, n, k, ctx);
+            inspectOne(path, n, k, ctx);
         } catch (const Error& e) {
             if (skipped) skipped(e);
             // Skipped: its name leaves the empty last row.

@@ -28,9 +28,15 @@ QFont pixelFont(const char* family, int pixels) {
 }
 
 void setTextColour(QWidget* w, const QColor& c) {
+    // Disabled, the text is grey whatever its colour, so the control looks disabled.
+    static const QColor disabled(128, 128, 128);
     QPalette p = w->palette();
-    p.setColor(QPalette::ButtonText, c);
-    p.setColor(QPalette::WindowText, c);
+    for (const auto group : {QPalette::Active, QPalette::Inactive}) {
+        p.setColor(group, QPalette::ButtonText, c);
+        p.setColor(group, QPalette::WindowText, c);
+    }
+    p.setColor(QPalette::Disabled, QPalette::ButtonText, disabled);
+    p.setColor(QPalette::Disabled, QPalette::WindowText, disabled);
     w->setPalette(p);
 }
 

@@ -44,10 +44,18 @@ namespace platform {
 
 using Path = std::filesystem::path;
 
+// ---- the system's reasons ----
+// What a Japanese Windows says for a system error code ("アクセスが拒否されました。");
+// empty for a code the program has no text for.
+std::string systemReason(long code);
+
 // ---- code pages ----
 // The ANSI code page: GetACP() on Windows; elsewhere MORVANE_CODEPAGE, then the
 // locale's language mapped as Windows would, then 1252.
 int ansiCodePage();
+// The warning to show once at start when MORVANE_CODEPAGE names no supported code page
+// (the locale's page is used instead); empty when there is nothing to say.
+std::string codePageSettingWarning();
 // Loads a code page's tables once; throws Error for a code page it does not support.
 std::shared_ptr<const CodePageTable> codePage(int number);
 std::vector<int> supportedCodePages();
@@ -65,7 +73,8 @@ Path executableDir();
 // ---- inspected files ----
 // A file opened for reading only, read in pieces: the inspection streams it, which is
 // as fast as the system can copy it and needs no memory of the file's size.
-// Open and read errors are Error naming the full path and the system's reason.
+// Open and read errors are Error naming the full path and the system's reason. Only
+// regular files open: a folder, pipe or device is refused at once, without waiting.
 class InputFile {
 public:
     InputFile() = default;
@@ -75,7 +84,7 @@ public:
     InputFile& operator=(InputFile&& o) noexcept;
     ~InputFile();
 
-    static InputFile open(const Path& path);  // a folder is an error too
+    static InputFile open(const Path& path);
     // Reads up to len bytes at offset; fewer only at the end of the file, 0 past it.
     std::size_t readAt(std::uint64_t offset, char* buffer, std::size_t len);
     // The size the system gave when the file was opened.
@@ -87,13 +96,22 @@ private:
     Path path_;
 };
 
+// Whether two paths name the same existing regular file (the same device and inode, or
+// volume and file index), however they are spelt; an empty path stands for the standard
+// output.
+bool sameFile(const Path& a, const Path& b);
+
 // ---- text files (mrv.ini, the export) ----
 // Errors carry the program's messages for system codes 2, 3, 4, 5 and others.
+// Whether something other than a folder is there, as Windows counts files.
 bool regularFileExists(const Path& path);
 // All bytes of an existing file.
 std::string readTextFileBytes(const Path& path);
 // Writes the whole content atomically: a temporary file in the same folder, renamed
-// over the target. A failure leaves the old file whole.
+// over the target, then the folder synced. A failure leaves the old file whole, and a
+// save killed half-way leaves no temporary file for good (the next save removes it).
+// A target that exists and is no regular file (a device, a pipe) is written directly,
+// never replaced; so is a writable file in a folder where no temporary file can go.
 void writeFileAtomic(const Path& path, std::string_view bytes);
 // The program's message for a system error code of the text-file layer.
 std::string textFileMessage(long code, const Path& path);

@@ -118,7 +118,8 @@ TEST(TextFile, ErrorsUseTheProgramsMessages) {
     EXPECT_EQ(messageOf([&] { writeTextFile(dir.path(), {u"a"}, cp1252()); }),
               "ファイルへのアクセスが拒否されました");
     EXPECT_EQ(platform::textFileMessage(4, "x"), "開かれたファイルが多すぎます。");
-    EXPECT_EQ(platform::textFileMessage(32, "x"), "I/O エラー 32");
+    EXPECT_EQ(platform::textFileMessage(32, "x"),
+              "プロセスはファイルにアクセスできません。別のプロセスが使用中です。");
     // Writing replaces the old content whole.
     const auto f = dir.path() / "x.csv";
     test::writeAll(f, "a much longer old content\r\n");

@@ -461,6 +461,33 @@ TEST(InspectBatch, SkipsOrStopsAtAFailingFile) {
     EXPECT_EQ(simple3.row(1), (std::vector<std::u16string>{u"a.eps", u"", u"new"}));
 }
 
+// Any exception escaping one file, a want of memory included, fails that file alone,
+// named, and the batch goes on.
+TEST(InspectBatch, AnExceptionFromOneFileFailsItAlone) {
+    test::TempDir dir;
+    test::writeAll(dir.path() / "a.eps", "%!PS-Adobe-3.0\n%%Creator: A\n");
+    test::writeAll(dir.path() / "b.eps", "%!PS-Adobe-3.0\n%%Creator: B\n");
+    struct Failing : ProgressObserver {
+        void step() override {}
+        void status(const std::u16string& text) override {
+            if (text.find(u"a.eps") != std::u16string::npos) throw std::bad_alloc();
+        }
+        void repaint() override {}
+    } progress;
+    const Table list(2, 2);
+    Table simple(3, 2), detail(5, 2);
+    ViewsSink sink(simple, detail, list);
+    InspectionContext ctx{platform::codePage(1252), &progress, &sink, nullptr};
+    std::vector<std::string> skipped;
+    EXPECT_FALSE(inspectBatch({dir.path() / "a.eps", dir.path() / "b.eps"}, ctx,
+                              OnFailure::SkipFile,
+                              [&](const Error& e) { skipped.push_back(e.what()); }));
+    ASSERT_EQ(skipped.size(), 1u);
+    EXPECT_EQ(skipped[0], "ファイル \"" + (dir.path() / "a.eps").string() +
+                              "\" を調べられません。" + platform::systemReason(8));
+    EXPECT_EQ(simple.row(1), (std::vector<std::u16string>{u"b.eps", u"", u"B"}));
+}
+
 // Positions are 64-bit: markers past 2 GiB in a sparse file still give the right row.
 TEST(Inspection, FilesBeyondTwoGibibytes) {
     test::TempDir dir;

@@ -175,14 +175,17 @@ std::shared_ptr<const CodePageTable> codePage(int number) {
     throw Error("code page " + std::to_string(number) + " is not supported");
 }
 
+namespace {
+bool supportedSetting(std::string_view s) {
+    int n = 0;
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), n);
+    return ec == std::errc() && end == s.data() + s.size() && findTables(n);
+}
+}  // namespace
+
 int detail::codePageFromEnvironment(const char* override, const char* lcAll, const char* lcCtype,
                                     const char* lang) {
-    if (override && *override) {
-        std::string_view s(override);
-        int n = 0;
-        auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), n);
-        if (ec == std::errc() && end == s.data() + s.size() && findTables(n)) return n;
-    }
+    if (override && *override && supportedSetting(override)) return std::atoi(override);
     for (const char* v : {lcAll, lcCtype, lang})
         if (v && *v) return codePageForLocale(v);
     return 1252;
@@ -191,6 +194,14 @@ int detail::codePageFromEnvironment(const char* override, const char* lcAll, con
 int ansiCodePage() {
     return detail::codePageFromEnvironment(std::getenv("MORVANE_CODEPAGE"), std::getenv("LC_ALL"),
                                            std::getenv("LC_CTYPE"), std::getenv("LANG"));
+}
+
+std::string codePageSettingWarning() {
+    const char* setting = std::getenv("MORVANE_CODEPAGE");
+    if (!setting || !*setting || supportedSetting(setting)) return {};
+    return "環境変数 MORVANE_CODEPAGE の \"" + toUtf8(fromUtf8(setting)) +
+           "\" は対応しているコード ページの番号ではありません。コード ページ " +
+           std::to_string(ansiCodePage()) + " を使います。";
 }
 
 }  // namespace morvane::platform

@@ -1,6 +1,10 @@
 // POSIX files: whole-file reading for the inspection, the text-file layer and paths.
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#if __has_include(<sys/vfs.h>)
+#include <sys/vfs.h>
+#endif
 #include <unistd.h>
 
 #include <cerrno>
@@ -8,6 +12,7 @@
 #include <string>
 
 #include "platform/platform.hpp"
+#include "platform/posix/errors_posix.hpp"
 #include "platform/posix/posix.hpp"
 
 namespace morvane::platform {
@@ -16,83 +21,50 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The system's reason in the program's language, as a Japanese Windows would word it.
-std::string reason(int err) {
-    switch (err) {
-        case ENOENT:
-            return "指定されたファイルが見つかりません。";
-        case ENOTDIR:
-            return "指定されたパスが見つかりません。";
-        case EACCES:
-        case EPERM:
-            return "アクセスが拒否されました。";
-        case EISDIR:
-            return "指定されたパスはフォルダーです。";
-        case ENOMEM:
-            return "メモリが不足しています。";
-        case ENAMETOOLONG:
-            return "ファイル名が長すぎます。";
-        case EIO:
-            return "I/O デバイス エラーが発生しました。";
-        case EMFILE:
-        case ENFILE:
-            return "開かれたファイルが多すぎます。";
-        default:
-            return std::strerror(err);
-    }
-}
-
 std::string fullPath(const Path& p) {
     std::error_code ec;
     Path a = fs::absolute(p, ec);
     return (ec ? p : a).string();
 }
 
+[[noreturn]] void openError(const Path& p, const std::string& reason) {
+    throw Error("ファイル \"" + fullPath(p) + "\" を開けません。" + reason);
+}
+
 [[noreturn]] void openError(const Path& p, int err) {
-    throw Error("ファイル \"" + fullPath(p) + "\" を開けません。" + reason(err));
+    openError(p, err == EISDIR ? "指定されたパスはフォルダーです。" : detail::errnoReason(err, p));
 }
 
 [[noreturn]] void readError(const Path& p, int err) {
-    throw Error("ファイル \"" + fullPath(p) + "\" を読み込めません。" + reason(err));
+    throw Error("ファイル \"" + fullPath(p) + "\" を読み込めません。" +
+                detail::errnoReason(err, p));
 }
 
-// Windows' codes for the host's errors, so the text-file messages read the same everywhere.
-long windowsCode(int err, const Path& p) {
-    switch (err) {
-        case ENOENT: {
-            std::error_code ec;
-            const Path parent = fs::absolute(p, ec).parent_path();
-            return fs::is_directory(parent, ec) ? 2 : 3;
-        }
-        case ENOTDIR:
-        case ENAMETOOLONG:
-        case ELOOP:
-            return 3;
-        case EMFILE:
-        case ENFILE:
-            return 4;
-        case EACCES:
-        case EPERM:
-        case EROFS:
-        case EISDIR:
-            return 5;
-        case EBUSY:
-        case ETXTBSY:
-            return 32;
-        case ENOSPC:
-        case EDQUOT:
-            return 112;
-        case EFBIG:
-            return 223;
-        case EIO:
-            return 1117;
-        default:
-            return err;
-    }
+// Only regular files are inspected: a device or pipe would be read for ever or wait for ever.
+void refuseUnlessRegular(const Path& p, mode_t mode) {
+    if (S_ISREG(mode)) return;
+    if (S_ISDIR(mode)) openError(p, EISDIR);
+    if (S_ISFIFO(mode)) openError(p, "名前付きパイプは調べられません。");
+    if (S_ISSOCK(mode)) openError(p, "ソケットは調べられません。");
+    openError(p, "デバイスは調べられません。");
+}
+
+// The kernel's own files (/proc, /sys) look regular but are views of the system:
+// /proc/kcore alone would be read for days.
+void refuseSystemFiles(const Path& p, int fd) {
+#if __has_include(<sys/vfs.h>)
+    constexpr long kProc = 0x9fa0, kSysfs = 0x62656572;
+    struct statfs info {};
+    if (::fstatfs(fd, &info) == 0 && (info.f_type == kProc || info.f_type == kSysfs))
+        openError(p, "システムのファイルは調べられません。");
+#else
+    (void)p;
+    (void)fd;
+#endif
 }
 
 [[noreturn]] void textError(int err, const Path& p) {
-    throw Error(textFileMessage(windowsCode(err, p), p));
+    throw Error(textFileMessage(detail::windowsCode(err, p), p));
 }
 
 struct Fd {
@@ -127,12 +99,17 @@ InputFile::~InputFile() {
 InputFile InputFile::open(const Path& path) {
     InputFile f;
     f.path_ = path;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Checked before opening too: opening a device can have effects of its own.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0) refuseUnlessRegular(path, st.st_mode);
+    // Without blocking, so a pipe with no writer cannot hang the batch.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) openError(path, errno);
     f.handle_ = fd;
-    struct stat st {};
     if (::fstat(fd, &st) != 0) openError(path, errno);
-    if (S_ISDIR(st.st_mode)) openError(path, EISDIR);
+    refuseUnlessRegular(path, st.st_mode);
+    refuseSystemFiles(path, fd);
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     f.size_ = static_cast<std::uint64_t>(st.st_size);
     // Reading further ahead only helps a file that takes many reads.
     if (st.st_size > (1 << 20)) ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
@@ -171,9 +148,20 @@ Path executablePath() {
 
 Path executableDir() { return executablePath().parent_path(); }
 
+bool sameFile(const Path& a, const Path& b) {
+    struct stat sa {};
+    struct stat sb {};
+    auto identify = [](const Path& p, struct stat& st) {
+        return (p.empty() ? ::fstat(STDOUT_FILENO, &st) == 0 : ::stat(p.c_str(), &st) == 0) &&
+               S_ISREG(st.st_mode);
+    };
+    return identify(a, sa) && identify(b, sb) && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
 bool regularFileExists(const Path& path) {
     std::error_code ec;
-    return fs::is_regular_file(path, ec);
+    const fs::file_status st = fs::status(path, ec);
+    return !ec && fs::exists(st) && !fs::is_directory(st);
 }
 
 std::string textFileMessage(long code, const Path& path) {
@@ -186,18 +174,29 @@ std::string textFileMessage(long code, const Path& path) {
             return "開かれたファイルが多すぎます。";
         case 5:
             return "ファイルへのアクセスが拒否されました";
-        default:
-            return "I/O エラー " + std::to_string(code);
+        default: {
+            const std::string reason = systemReason(code);
+            return reason.empty() ? "I/O エラー " + std::to_string(code) : reason;
+        }
     }
 }
 
 std::string readTextFileBytes(const Path& path) {
-    Fd f;
-    f.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (f.fd < 0) textError(errno, path);
     struct stat st {};
+    // A device would be read for ever; a pipe is read to its end, as a shell's "<(...)" is.
+    auto refuseDevice = [&] {
+        if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) || S_ISSOCK(st.st_mode))
+            throw Error(
+                "デバイスは読み込めません。");  // named by the caller, as every text-file error
+    };
+    if (::stat(path.c_str(), &st) == 0) refuseDevice();
+    Fd f;
+    f.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (f.fd < 0) textError(errno, path);
     if (::fstat(f.fd, &st) != 0) textError(errno, path);
     if (S_ISDIR(st.st_mode)) textError(EISDIR, path);
+    refuseDevice();
+    ::fcntl(f.fd, F_SETFL, ::fcntl(f.fd, F_GETFL) & ~O_NONBLOCK);
     std::string b;
     char chunk[65536];
     for (;;) {
@@ -212,19 +211,184 @@ std::string readTextFileBytes(const Path& path) {
     return b;
 }
 
+namespace {
+
+// 0, or the errno of the write that failed.
+int writeAll(int fd, std::string_view bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t w = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        done += static_cast<std::size_t>(w);
+    }
+    return 0;
+}
+
+int closeFd(Fd& f) {
+    const int fd = f.fd;
+    f.fd = -1;
+    return ::close(fd) != 0 && errno != EINTR ? errno : 0;
+}
+
+// Whether the path names one of the process's own streams (/dev/stdout, /dev/fd/1,
+// /proc/self/fd/1): whatever it leads to, it is written in place, at its end.
+bool isProcessStream(Path p) {
+    std::error_code ec;
+    for (int links = 0; links < 40; ++links) {
+        const Path folder = fs::canonical(p.parent_path(), ec);
+        if (ec) return false;
+        p = folder / p.filename();
+        if (p.native().rfind("/proc/", 0) == 0) return true;
+        if (!fs::is_symlink(p, ec)) return false;
+        const Path next = fs::read_symlink(p, ec);
+        if (ec) return false;
+        p = next.is_absolute() ? next : folder / next;
+    }
+    return false;
+}
+
+// Writes into an existing file, device or pipe itself: nothing is renamed over it.
+void writeInPlace(const Path& target, std::string_view bytes, bool append) {
+    Fd f;
+    // Without blocking at the open: a pipe nobody reads fails at once.
+    const int flags = O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (append ? O_APPEND : 0);
+    f.fd = ::open(target.c_str(), flags);
+    if (f.fd < 0) textError(errno, target);
+    ::fcntl(f.fd, F_SETFL, ::fcntl(f.fd, F_GETFL) & ~O_NONBLOCK);
+    struct stat st {};
+    if (::fstat(f.fd, &st) != 0) textError(errno, target);
+    if (const int err = writeAll(f.fd, bytes)) textError(err, target);
+    if (S_ISREG(st.st_mode)) {
+        if (!append && ::ftruncate(f.fd, static_cast<off_t>(bytes.size())) != 0)
+            textError(errno, target);
+        if (::fsync(f.fd) != 0) textError(errno, target);
+    }
+    if (const int err = closeFd(f)) textError(err, target);
+}
+
+// Temporary files are named ".<target>~mrv<pid>.XXXXXX", so a later save can tell its own
+// leftovers from anything else.
+std::string tempPrefix(const Path& target) { return "." + target.filename().string() + "~mrv"; }
+
+// Removes what a killed save left behind: temporary files of this target whose process is gone.
+void removeLeftovers(const Path& target) {
+    const std::string prefix = tempPrefix(target);
+    std::error_code ec;
+    for (fs::directory_iterator it(target.parent_path(), ec), end; !ec && it != end;
+         it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.rfind(prefix, 0) != 0) continue;
+        const std::size_t dot = name.find('.', prefix.size());
+        if (dot == std::string::npos || dot == prefix.size() || name.size() != dot + 7) continue;
+        const std::string digits = name.substr(prefix.size(), dot - prefix.size());
+        if (digits.find_first_not_of("0123456789") != std::string::npos || digits.size() > 9)
+            continue;
+        const auto pid = static_cast<pid_t>(std::stol(digits));
+        if (pid == ::getpid() || ::kill(pid, 0) == 0 || errno != ESRCH) continue;
+        ::unlink(it->path().c_str());
+    }
+}
+
+void syncFolder(const Path& folder) {
+    Fd d;
+    d.fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (d.fd >= 0) ::fsync(d.fd);  // some file systems cannot: the rename stands anyway
+}
+
+// Fills a new file: owner kept where the system lets us, mode, content, on disk.
+int fill(int fd, std::string_view bytes, mode_t mode, const struct stat* old) {
+    if (old) (void)!::fchown(fd, old->st_uid, old->st_gid);  // only root may; fine if not
+    if (::fchmod(fd, mode) != 0) return errno;
+    if (const int err = writeAll(fd, bytes)) return err;
+    return ::fsync(fd) != 0 ? errno : 0;
+}
+
+// The content as a complete file under a temporary name beside the target. 0, or the
+// errno of the step that failed; `created` tells whether a file could be made at all.
+int writeTemporary(const Path& target, std::string_view bytes, mode_t mode, const struct stat* old,
+                   std::string& tmp, bool& created) {
+    const std::string base =
+        (target.parent_path() / (tempPrefix(target) + std::to_string(::getpid()) + ".")).string();
+    created = false;
+#ifdef O_TMPFILE
+    {
+        // Unnamed until complete: a save killed while writing leaves nothing behind.
+        Fd f;
+        f.fd = ::open(target.parent_path().c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+        if (f.fd >= 0) {
+            created = true;
+            if (const int err = fill(f.fd, bytes, mode, old)) return err;
+            const std::string self = "/proc/self/fd/" + std::to_string(f.fd);
+            for (int attempt = 0; attempt < 100; ++attempt) {
+                tmp = base + std::to_string(100000 + (::random() % 900000));
+                if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, tmp.c_str(), AT_SYMLINK_FOLLOW) ==
+                    0) {
+                    const int err = closeFd(f);
+                    if (err) ::unlink(tmp.c_str());
+                    return err;
+                }
+                if (errno != EEXIST) break;  // no /proc: named from the start below
+            }
+        }
+    }
+#endif
+    // Named from the start: removed on failure here, by a later save if this one is killed.
+    Fd f;
+    tmp = base + "XXXXXX";
+    f.fd = ::mkostemp(tmp.data(), O_CLOEXEC);
+    if (f.fd < 0) return errno;
+    created = true;
+    int err = fill(f.fd, bytes, mode, old);
+    if (const int closed = closeFd(f); !err) err = closed;
+    if (err) ::unlink(tmp.c_str());
+    return err;
+}
+
+// Replaces target whole, as the header says; `created` as for writeTemporary.
+int replace(const Path& target, std::string_view bytes, mode_t mode, bool& created) {
+    struct stat st {};
+    const bool exists = ::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    removeLeftovers(target);
+    std::string tmp;
+    if (const int err = writeTemporary(target, bytes, mode, exists ? &st : nullptr, tmp, created))
+        return err;
+    if (::rename(tmp.c_str(), target.c_str()) != 0) {
+        const int err = errno;
+        ::unlink(tmp.c_str());
+        return err;
+    }
+    syncFolder(target.parent_path());
+    return 0;
+}
+
+}  // namespace
+
 void writeFileAtomic(const Path& path, std::string_view bytes) {
     std::error_code ec;
     Path target = fs::absolute(path, ec);
     if (ec) target = path;
+    if (isProcessStream(target)) {
+        writeInPlace(target, bytes, true);
+        return;
+    }
     // Write beside the real file, so a link to it stays a link.
     if (fs::is_symlink(target, ec)) {
         const Path real = fs::canonical(target, ec);
         if (!ec) target = real;
     }
     struct stat st {};
+    const bool exists = ::stat(target.c_str(), &st) == 0;
     mode_t mode = 0;
-    if (::stat(target.c_str(), &st) == 0) {
+    if (exists) {
         if (S_ISDIR(st.st_mode)) textError(EISDIR, target);
+        // A device or pipe is what the user writes to; replacing it would destroy it.
+        if (!S_ISREG(st.st_mode)) {
+            writeInPlace(target, bytes, false);
+            return;
+        }
         if (::access(target.c_str(), W_OK) != 0) textError(errno, target);
         mode = st.st_mode & 07777;
     } else if (errno != ENOENT) {
@@ -235,39 +399,23 @@ void writeFileAtomic(const Path& path, std::string_view bytes) {
         mode = 0666 & ~mask;
     }
 
-    // A folder that is missing on the way is a path not found.
-    if (const int err = posix::replaceFile(target, bytes, mode); err != 0)
+    bool created = false;
+    if (const int err = replace(target, bytes, mode, created); err != 0) {
+        // A writable file in a folder that takes no new file: written where it is.
+        if (!created && exists && (err == EACCES || err == EPERM)) {
+            writeInPlace(target, bytes, false);
+            return;
+        }
+        // A folder that is missing on the way is a path not found.
         textError(err == ENOENT ? ENOTDIR : err, target);
+    }
 }
 
 namespace posix {
 
 int replaceFile(const Path& target, std::string_view bytes, mode_t mode) {
-    std::string tmp =
-        (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
-    Fd f;
-    f.fd = ::mkostemp(tmp.data(), O_CLOEXEC);
-    if (f.fd < 0) return errno;
-    auto fail = [&](int err) {
-        ::unlink(tmp.c_str());
-        return err;
-    };
-    if (::fchmod(f.fd, mode) != 0) return fail(errno);
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t w = ::write(f.fd, bytes.data() + done, bytes.size() - done);
-        if (w < 0) {
-            if (errno == EINTR) continue;
-            return fail(errno);
-        }
-        done += static_cast<std::size_t>(w);
-    }
-    if (::fsync(f.fd) != 0) return fail(errno);
-    const int fd = f.fd;
-    f.fd = -1;
-    if (::close(fd) != 0) return fail(errno);
-    if (::rename(tmp.c_str(), target.c_str()) != 0) return fail(errno);
-    return 0;
+    bool created = false;
+    return replace(target, bytes, mode, created);
 }
 
 }  // namespace posix

@@ -8,6 +8,8 @@ namespace morvane::platform {
 
 int ansiCodePage() { return static_cast<int>(GetACP()); }
 
+std::string codePageSettingWarning() { return {}; }  // Windows has its own: nothing to set
+
 std::vector<int> supportedCodePages() {
     std::vector<int> out;
     for (int n : {874, 932, 936, 949, 950, 1250, 1251, 1252, 1253, 1254, 1255, 1256, 1257, 1258})

@@ -1,5 +1,6 @@
 // Paths, whole-file reading and the text-file layer on Win32.
 #include <cwchar>
+#include <cwctype>
 #include <memory>
 #include <new>
 
@@ -10,12 +11,19 @@ namespace morvane::platform {
 namespace win32 {
 
 std::string systemMessage(DWORD code) {
-    wchar_t* text = nullptr;
-    const DWORD n = FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    std::wstring s = n && text ? std::wstring(text, n) : std::wstring();
-    if (text) LocalFree(text);
+    // The program speaks Japanese whatever the system's language.
+    if (std::string known = systemReason(static_cast<long>(code)); !known.empty()) return known;
+    std::wstring s;
+    for (const DWORD language : {DWORD(MAKELANGID(LANG_JAPANESE, SUBLANG_JAPANESE_JAPAN)), 0ul}) {
+        wchar_t* text = nullptr;
+        const DWORD n =
+            FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                               FORMAT_MESSAGE_IGNORE_INSERTS,
+                           nullptr, code, language, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+        if (n && text) s.assign(text, n);
+        if (text) LocalFree(text);
+        if (!s.empty()) break;
+    }
     while (!s.empty() && (s.back() == L'\r' || s.back() == L'\n' || s.back() == L' ')) s.pop_back();
     if (s.empty()) {  // the system knows no text for it: give the code
         wchar_t buf[32];
@@ -99,6 +107,36 @@ bool readAll(HANDLE h, char* out, std::uint64_t size, DWORD& code) {
 // Text files: the name may hold at most 259 characters.
 constexpr std::size_t kMaxName = 259;
 
+// What a path in the device namespace ("\\.\COM1", "\\.\pipe\x", "CON" made full) is;
+// null for any other path.
+const char* deviceKind(const std::wstring& full) {
+    if (full.rfind(L"\\\\.\\", 0) != 0 && full.rfind(L"\\\\?\\", 0) != 0) return nullptr;
+    std::wstring rest = full.substr(4);
+    for (wchar_t& c : rest) c = static_cast<wchar_t>(towlower(c));
+    if (rest.rfind(L"pipe\\", 0) == 0) return "名前付きパイプ";
+    // "\\?\C:\..." and "\\?\UNC\..." are files; a volume is no file either.
+    if (rest.size() >= 2 && rest[1] == L':' && rest.size() > 3) return nullptr;
+    if (rest.rfind(L"unc\\", 0) == 0) return nullptr;
+    return "デバイス";
+}
+
+// What an open handle is when it is no file on a disk; null for a file.
+const char* kindOf(HANDLE h) {
+    switch (GetFileType(h)) {
+        case FILE_TYPE_DISK:
+            return nullptr;
+        case FILE_TYPE_PIPE:
+            return "名前付きパイプ";
+        default:
+            return "デバイス";
+    }
+}
+
+std::string refusal(const Path& path, const char* what) {
+    return "ファイル \"" + win32::utf8(win32::fullPath(path)) + "\" を開けません。" + what +
+           "は調べられません。";
+}
+
 Handle openForReading(const Path& path, DWORD& code) {
     Handle h(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                          FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
@@ -133,9 +171,12 @@ InputFile::~InputFile() {
 InputFile InputFile::open(const Path& path) {
     InputFile f;
     f.path_ = path;
+    // Devices and pipes are refused before they are opened: opening one can wait or act.
+    if (const char* what = deviceKind(win32::fullPath(path))) throw Error(refusal(path, what));
     DWORD code = 0;
     Handle h = openForReading(path, code);  // a folder fails here too: access denied
     if (!h.valid()) throw Error(fileError("開けません", path, code));
+    if (const char* what = kindOf(h.get())) throw Error(refusal(path, what));
     LARGE_INTEGER size{};
     if (!GetFileSizeEx(h.get(), &size)) throw Error(fileError("開けません", path, GetLastError()));
     f.size_ = static_cast<std::uint64_t>(size.QuadPart);
@@ -179,7 +220,7 @@ std::string textFileMessage(long code, const Path& path) {
         case ERROR_ACCESS_DENIED:
             return "ファイルへのアクセスが拒否されました";
         default:
-            return "I/O エラー " + std::to_string(code);
+            return win32::systemMessage(static_cast<DWORD>(code));
     }
 }
 
@@ -189,6 +230,9 @@ namespace {
     throw Error(textFileMessage(static_cast<long>(code), path));
 }
 
+// Named by the caller, as every text-file error.
+std::string deviceRefusal() { return "デバイスは読み込めません。"; }
+
 std::wstring checkedName(const Path& path) {
     std::wstring full = win32::fullPath(path);
     if (full.size() > kMaxName) textFileError(ERROR_PATH_NOT_FOUND, path);
@@ -196,6 +240,25 @@ std::wstring checkedName(const Path& path) {
 }
 
 }  // namespace
+
+bool sameFile(const Path& a, const Path& b) {
+    auto identify = [](const Path& p, BY_HANDLE_FILE_INFORMATION& info) {
+        if (p.empty()) {
+            HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+            return out && out != INVALID_HANDLE_VALUE && GetFileType(out) == FILE_TYPE_DISK &&
+                   GetFileInformationByHandle(out, &info);
+        }
+        // No access asked: only the file's identity is read.
+        Handle h(CreateFileW(p.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                             nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+        return h.valid() && GetFileType(h.get()) == FILE_TYPE_DISK &&
+               GetFileInformationByHandle(h.get(), &info);
+    };
+    BY_HANDLE_FILE_INFORMATION ia{}, ib{};
+    return identify(a, ia) && identify(b, ib) &&
+           ia.dwVolumeSerialNumber == ib.dwVolumeSerialNumber &&
+           ia.nFileIndexHigh == ib.nFileIndexHigh && ia.nFileIndexLow == ib.nFileIndexLow;
+}
 
 bool regularFileExists(const Path& path) {
     const DWORD a = GetFileAttributesW(path.c_str());
@@ -205,14 +268,69 @@ bool regularFileExists(const Path& path) {
 std::string readTextFileBytes(const Path& path) {
     const std::wstring name = checkedName(path);
     DWORD code = 0;
+    if (deviceKind(name)) throw Error(deviceRefusal());
     Handle h = openForReading(Path(name), code);
     if (!h.valid()) textFileError(code, path);
+    if (kindOf(h.get())) throw Error(deviceRefusal());
     LARGE_INTEGER size{};
     if (!GetFileSizeEx(h.get(), &size)) textFileError(GetLastError(), path);
     std::string out(static_cast<std::size_t>(size.QuadPart), '\0');
     if (!readAll(h.get(), out.data(), out.size(), code)) textFileError(code, path);
     return out;
 }
+
+namespace {
+
+DWORD writeAll(HANDLE h, std::string_view bytes) {
+    for (std::size_t done = 0; done < bytes.size();) {
+        const std::size_t left = bytes.size() - done;
+        const DWORD chunk = left > (1u << 30) ? (1u << 30) : static_cast<DWORD>(left);
+        DWORD put = 0;
+        if (!WriteFile(h, bytes.data() + done, chunk, &put, nullptr)) return GetLastError();
+        done += put;
+    }
+    return ERROR_SUCCESS;
+}
+
+// Writes into an open file or device itself; a file is cut to the new length.
+void writeInPlace(HANDLE h, std::string_view bytes, const Path& path) {
+    DWORD code = writeAll(h, bytes);
+    if (code == ERROR_SUCCESS && GetFileType(h) == FILE_TYPE_DISK) {
+        if (!SetEndOfFile(h) || !FlushFileBuffers(h)) code = GetLastError();
+    }
+    if (code != ERROR_SUCCESS) textFileError(code, path);
+}
+
+// Temporary files are "~mrv<pid>-<n>.tmp": a later save removes those whose process is gone.
+void removeLeftovers(const std::wstring& folder) {
+    WIN32_FIND_DATAW found{};
+    HANDLE search = FindFirstFileW((folder + L"~mrv*.tmp").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return;
+    do {
+        const std::wstring name = found.cFileName;
+        const auto dash = name.find(L'-');
+        if (dash == std::wstring::npos || dash <= 4) continue;
+        const DWORD pid =
+            static_cast<DWORD>(std::wcstoul(name.substr(4, dash - 4).c_str(), nullptr, 16));
+        if (pid == GetCurrentProcessId()) continue;
+        HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+        if (process) {
+            CloseHandle(process);
+            continue;
+        }
+        if (GetLastError() != ERROR_INVALID_PARAMETER) continue;  // there, but not ours to see
+        DeleteFileW((folder + name).c_str());
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+}
+
+void markForDeletion(HANDLE h, bool deleteIt) {
+    FILE_DISPOSITION_INFO info{};
+    info.DeleteFile = deleteIt ? TRUE : FALSE;
+    SetFileInformationByHandle(h, FileDispositionInfo, &info, sizeof info);
+}
+
+}  // namespace
 
 void writeFileAtomic(const Path& path, std::string_view bytes) {
     const std::wstring name = checkedName(path);
@@ -221,31 +339,48 @@ void writeFileAtomic(const Path& path, std::string_view bytes) {
     const auto slash = longName.find_last_of(L'\\');
     const std::wstring folder = longName.substr(0, slash + 1);
 
+    // A device or pipe that exists ("NUL", "\\.\pipe\x") is written, never replaced.
+    Handle existing(CreateFileW(longName.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (existing.valid() && GetFileType(existing.get()) != FILE_TYPE_DISK) {
+        writeInPlace(existing.get(), bytes, path);
+        return;
+    }
+
+    removeLeftovers(folder);
     std::wstring tmp;
     Handle h;
     for (unsigned i = 0; !h.valid(); ++i) {
         wchar_t suffix[40];
         std::swprintf(suffix, 40, L"~mrv%lx-%x.tmp", GetCurrentProcessId(), GetTickCount() + i);
         tmp = folder + suffix;
-        h = Handle(CreateFileW(tmp.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
-                               FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (!h.valid() && (GetLastError() != ERROR_FILE_EXISTS || i > 100))
-            textFileError(GetLastError(), path);
+        h = Handle(CreateFileW(tmp.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ, nullptr,
+                               CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (h.valid()) break;
+        const DWORD code = GetLastError();
+        if (code == ERROR_FILE_EXISTS && i < 100) continue;
+        // A writable file in a folder that takes no new file: written where it is.
+        if (code == ERROR_ACCESS_DENIED && existing.valid()) {
+            writeInPlace(existing.get(), bytes, path);
+            return;
+        }
+        textFileError(code, path);
     }
-    DWORD code = ERROR_SUCCESS;
-    for (std::size_t done = 0; done < bytes.size() && code == ERROR_SUCCESS;) {
-        const std::size_t left = bytes.size() - done;
-        const DWORD chunk = left > (1u << 30) ? (1u << 30) : static_cast<DWORD>(left);
-        DWORD put = 0;
-        if (!WriteFile(h.get(), bytes.data() + done, chunk, &put, nullptr)) code = GetLastError();
-        done += put;
-    }
+    existing.reset();
+    // Deleted by the system if the program dies before the file is complete.
+    markForDeletion(h.get(), true);
+    DWORD code = writeAll(h.get(), bytes);
     if (code == ERROR_SUCCESS && !FlushFileBuffers(h.get())) code = GetLastError();
-    h.reset();
-    if (code == ERROR_SUCCESS && !MoveFileExW(tmp.c_str(), longName.c_str(),
-                                              MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        code = GetLastError();
     if (code != ERROR_SUCCESS) {
+        h.reset();  // deletes it
+        DeleteFileW(tmp.c_str());
+        textFileError(code, path);
+    }
+    markForDeletion(h.get(), false);
+    h.reset();
+    if (!MoveFileExW(tmp.c_str(), longName.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        code = GetLastError();
         DeleteFileW(tmp.c_str());
         textFileError(code, path);
     }

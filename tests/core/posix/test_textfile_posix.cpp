@@ -22,6 +22,7 @@ TEST(TextFile, FailedWriteKeepsTheOldFileAndSaysWhy) {
     test::TempDir dir;
     const auto file = dir.path() / "mrv.ini";
     test::writeAll(file, "old,list\r\n");
+    ::chmod(file.c_str(), 0444);
     ::chmod(dir.path().c_str(), 0555);
     try {
         writeTextFile(file, {u"new"}, cp1252());
@@ -53,7 +54,7 @@ TEST(TextFile, WriteFailingHalfWayKeepsTheOldFile) {
     }
     ::setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, previous);
-    EXPECT_EQ(message, "I/O エラー 223");
+    EXPECT_EQ(message, "ファイル サイズが制限を超えているため、保存できません。");
     EXPECT_EQ(test::readAll(file), "old,list\r\n");
     int leftovers = 0;
     for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path()))

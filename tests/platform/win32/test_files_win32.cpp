@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cwchar>
 #include <string>
+#include <thread>
 
 #include "inspect/inspect.hpp"
 #include "platform/platform.hpp"
@@ -40,13 +42,8 @@ std::string errorOf(auto&& f) {
 
 std::string utf8(const fs::path& p) { return toUtf8(pf::pathText(p)); }
 
-std::string systemText(DWORD code) {
-    wchar_t buf[512];
-    DWORD n = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                             code, 0, buf, 512, nullptr);
-    while (n && (buf[n - 1] == L'\r' || buf[n - 1] == L'\n' || buf[n - 1] == L' ')) --n;
-    return toUtf8(std::u16string(buf, buf + n));
-}
+// The reason as a Japanese Windows gives it, whatever the system's language.
+std::string systemText(DWORD code) { return pf::systemReason(static_cast<long>(code)); }
 
 }  // namespace
 
@@ -122,8 +119,8 @@ TEST(Win32Files, TextFileMessagesBySystemCode) {
         {3, "不正なファイル名 - C:\\data\\mrv.ini"},
         {4, "開かれたファイルが多すぎます。"},
         {5, "ファイルへのアクセスが拒否されました"},
-        {32, "I/O エラー 32"},
-        {112, "I/O エラー 112"},
+        {32, "プロセスはファイルにアクセスできません。別のプロセスが使用中です。"},
+        {112, "ディスクに十分な空き領域がありません。"},
     };
     for (const auto& c : cases) EXPECT_EQ(pf::textFileMessage(c.code, p), c.message) << c.code;
     EXPECT_EQ(pf::textFileMessage(3, "rel\\mrv.ini"),
@@ -150,7 +147,7 @@ TEST(Win32Files, TextFileErrorsFromTheSystem) {
     {
         OtherHandle exclusive(file, GENERIC_READ, 0);
         ASSERT_TRUE(exclusive.ok());
-        EXPECT_EQ(errorOf([&] { pf::readTextFileBytes(file); }), "I/O エラー 32");
+        EXPECT_EQ(errorOf([&] { pf::readTextFileBytes(file); }), systemText(32));
     }
     EXPECT_EQ(pf::readTextFileBytes(file), "a,b\r\n");
 }
@@ -167,7 +164,7 @@ TEST(Win32Files, AtomicWriteReplacesOrLeavesTheOldFileWhole) {
         OtherHandle reader(file, GENERIC_READ, FILE_SHARE_READ);
         ASSERT_TRUE(reader.ok());
         const std::string message = errorOf([&] { pf::writeFileAtomic(file, "lost\r\n"); });
-        EXPECT_TRUE(message == "ファイルへのアクセスが拒否されました" || message == "I/O エラー 32")
+        EXPECT_TRUE(message == "ファイルへのアクセスが拒否されました" || message == systemText(32))
             << message;
     }
     EXPECT_EQ(test::readAll(file), std::string("new\0\r\n", 6));
@@ -208,4 +205,83 @@ TEST(Win32Paths, ExecutableFromTheModule) {
     EXPECT_EQ(exe.filename(), "platform_tests.exe");
     EXPECT_EQ(pf::executableDir(), exe.parent_path());
     EXPECT_EQ(pf::pathFromText(pf::pathText(exe)), exe);
+}
+
+// Devices and pipes are refused as input at once, and written (never replaced) as output.
+TEST(Win32Files, DevicesAndPipesAreRefusedAsInputAndWrittenAsOutput) {
+    const std::wstring pipeName =
+        L"\\\\.\\pipe\\morvane-test-" + std::to_wstring(GetCurrentProcessId());
+    HANDLE server = CreateNamedPipeW(pipeName.c_str(), PIPE_ACCESS_INBOUND,
+                                     PIPE_TYPE_BYTE | PIPE_WAIT, 2, 4096, 4096, 0, nullptr);
+    ASSERT_NE(server, INVALID_HANDLE_VALUE);
+    const std::pair<fs::path, std::string> cases[] = {
+        {fs::path(pipeName), "名前付きパイプ"},
+        {fs::path(L"\\\\.\\NUL"), "デバイス"},
+        {fs::path(L"NUL"), "デバイス"},
+        {fs::path(L"CON"), "デバイス"},
+    };
+    for (const auto& [path, kind] : cases) {
+        const std::string message = errorOf([&] { pf::InputFile::open(path); });
+        EXPECT_NE(message.find("を開けません。" + kind + "は調べられません。"), std::string::npos)
+            << utf8(path) << ": " << message;
+    }
+    EXPECT_NE(errorOf([] { pf::readTextFileBytes(L"CON"); }).find("デバイスは読み込めません。"),
+              std::string::npos);
+
+    // Written into, as a shell writes "> NUL" or into a pipe.
+    TempDir dir;
+    const fs::path old = fs::current_path();
+    fs::current_path(dir.path());
+    EXPECT_EQ(errorOf([] { pf::writeFileAtomic(L"NUL", "a,b\r\n"); }), "(no error)");
+    fs::current_path(old);
+    int entries = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir.path())) ++entries;
+    EXPECT_EQ(entries, 0);
+
+    std::string got;
+    std::thread reader([&] {
+        ConnectNamedPipe(server, nullptr);
+        char buf[64];
+        DWORD n = 0;
+        while (ReadFile(server, buf, sizeof buf, &n, nullptr) && n) got.append(buf, n);
+    });
+    std::string error = "(not tried)";
+    for (int i = 0; i < 200 && error != "(no error)"; ++i) {
+        error = errorOf([&] { pf::writeFileAtomic(fs::path(pipeName), "a,b\r\n"); });
+        if (error != "(no error)") Sleep(10);
+    }
+    reader.join();
+    CloseHandle(server);
+    EXPECT_EQ(error, "(no error)");
+    EXPECT_EQ(got, "a,b\r\n");
+}
+
+// What a killed save left is removed by the next save; nothing else is.
+TEST(Win32Files, NextSaveRemovesWhatAKilledSaveLeft) {
+    TempDir dir;
+    const fs::path file = dir.path() / "mrv.ini";
+    test::writeAll(file, "old\r\n");
+    wchar_t own[40];
+    std::swprintf(own, 40, L"~mrv%lx-1.tmp", GetCurrentProcessId());
+    const fs::path stale = dir.path() / L"~mrvfffffff0-1.tmp";  // no such process
+    const fs::path kept[] = {dir.path() / own, dir.path() / L"~mrvx.tmp",
+                             dir.path() / L"mrv.ini.bak"};
+    test::writeAll(stale, "half");
+    for (const auto& k : kept) test::writeAll(k, "keep");
+    pf::writeFileAtomic(file, "new\r\n");
+    EXPECT_EQ(test::readAll(file), "new\r\n");
+    EXPECT_FALSE(fs::exists(stale));
+    for (const auto& k : kept) EXPECT_TRUE(fs::exists(k)) << utf8(k);
+}
+
+TEST(Win32Files, SameFileHoweverSpelt) {
+    TempDir dir;
+    const fs::path a = dir.path() / "a.ai", b = dir.path() / "b.ai";
+    test::writeAll(a, "x");
+    test::writeAll(b, "x");
+    EXPECT_TRUE(pf::sameFile(a, dir.path() / L"A.AI"));
+    EXPECT_TRUE(pf::sameFile(dir.path() / L"." / L"a.ai", a));
+    EXPECT_FALSE(pf::sameFile(a, b));
+    EXPECT_FALSE(pf::sameFile(a, dir.path() / "missing.ai"));
+    EXPECT_FALSE(pf::sameFile(L"NUL", L"NUL"));
 }

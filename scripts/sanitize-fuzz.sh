@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# The core, CLI and platform tests built with the address and undefined-behaviour
+# sanitizers, then each fuzz target run for a bounded time from the project's seeds.
+# Skipped (exit 0) without clang. Usage: scripts/sanitize-fuzz.sh [SECONDS_PER_TARGET]
+# Environment: MORVANE_JOBS (2), CCACHE_DIR (ccache is used when installed).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+seconds=${1:-30}
+jobs=${MORVANE_JOBS:-2}
+out=$root/build-sanitize
+
+cxx=$(command -v clang++ || command -v clang++-14 || true)
+cc=$(command -v clang || command -v clang-14 || true)
+if [ -z "$cxx" ] || [ -z "$cc" ]; then
+  echo "sanitize-fuzz: clang not found, skipped"
+  exit 0
+fi
+launcher=()
+command -v ccache > /dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+
+mkdir -p "$out"
+t0=$(date +%s)
+cmake -S "$root" -B "$out" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER="$cc" \
+  -DCMAKE_CXX_COMPILER="$cxx" "${launcher[@]}" -DMORVANE_GUI=OFF -DMORVANE_SANITIZE=ON \
+  -DMORVANE_FUZZ=ON > "$out/configure.log" 2>&1 || { cat "$out/configure.log"; exit 1; }
+targets=(core_tests platform_tests cli_tests morvane-cli fuzz_inspect fuzz_codepage fuzz_convlist)
+cmake --build "$out" -j"$jobs" --target "${targets[@]}"
+echo "sanitize-fuzz: built in $(($(date +%s) - t0)) s"
+
+# Any report of either sanitizer fails the run.
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+ctest --test-dir "$out" --output-on-failure -j"$jobs" > "$out/ctest.log" 2>&1 || { cat "$out/ctest.log"; exit 1; }
+tail -n 3 "$out/ctest.log"
+
+# The fuzzers run side by side; each keeps its findings and grows its corpus in the build.
+status=0
+pids=()
+for name in inspect codepage convlist; do
+  corpus=$out/fuzz-corpus/$name
+  mkdir -p "$corpus" "$out/fuzz-findings/$name"
+  "$out/bin/fuzz_$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+    -artifact_prefix="$out/fuzz-findings/$name/" -print_final_stats=1 \
+    "$corpus" "$root/tests/fuzz/seeds/$name" > "$out/fuzz-$name.log" 2>&1 &
+  pids+=($!)
+done
+for i in "${!pids[@]}"; do
+  name=$(echo inspect codepage convlist | cut -d' ' -f$((i + 1)))
+  if wait "${pids[$i]}"; then
+    echo "sanitize-fuzz: fuzz_$name: $(grep -m1 -E 'stat::number_of_executed_units' "$out/fuzz-$name.log" | awk '{print $2}') runs, nothing found"
+  else
+    status=1
+    echo "sanitize-fuzz: fuzz_$name FOUND A FAULT (inputs in $out/fuzz-findings/$name):"
+    tail -n 40 "$out/fuzz-$name.log"
+  fi
+done
+echo "sanitize-fuzz: finished in $(($(date +%s) - t0)) s"
+exit $status

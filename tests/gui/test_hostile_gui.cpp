@@ -1,0 +1,275 @@
+// The window with hostile files and as a Japanese user sees it: devices and pipes, a
+// folder that takes no new file, Qt's own texts, the disabled toolbar, the keyboard, the
+// list grid's current cell, the plain box and no settings file.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+#include "app/grid.hpp"
+#include "app/session.hpp"
+#include "gui_support.hpp"
+
+namespace morvane::test {
+namespace {
+
+QString path(const std::filesystem::path& p) { return QString::fromStdString(p.string()); }
+
+// Answers the next modal box with `answer` after handing it to `look`.
+void answerNextBox(const std::function<void(QMessageBox&)>& look) {
+    QTimer::singleShot(0, [look] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            look(*box);
+            box->accept();
+        }
+    });
+}
+
+#ifndef _WIN32
+// A pipe nobody writes or a device, chosen in the dialog, fails as any failing file:
+// at once, in the error report, naming it.
+TEST(HostileWindow, APipeOrDeviceIsReportedAsAFailingFile) {
+    Harness h;
+    TF_main& w = h.start();
+    const auto fifo = h.tmp.path() / "pipe.ai";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const auto& [file, reason] :
+         {std::pair{fifo, std::string("名前付きパイプは調べられません。")},
+          std::pair{std::filesystem::path("/dev/zero"),
+                    std::string("デバイスは調べられません。")}}) {
+        h.dialogs.boxes.clear();
+        h.dialogs.openAnswer = {path(guiData("cs6.ai")), path(file)};
+        QElapsedTimer t;
+        t.start();
+        w.openOrSaveButton()->click();
+        w.waitForBatch();
+        EXPECT_LT(t.elapsed(), 5000);
+        ASSERT_EQ(h.dialogs.of("critical").size(), 1u);
+        EXPECT_EQ(h.dialogs.of("critical")[0].text.toStdString(),
+                  "ファイル \"" + file.string() + "\" を開けません。" + reason +
+                      ".");  // the report's stop
+    }
+    EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+}
+
+// mrv.ini that may be written in a folder that takes no new file is saved where it is.
+TEST(HostileWindow, ListIsSavedInPlaceWhenTheFolderTakesNoNewFile) {
+    Harness h;
+    h.writeList("Raw,Name\r\nk1,v1\r\n");
+    TF_main& w = h.start();
+    w.pages()->setCurrentWidget(w.listPage());
+    w.conversionList().setCell(1, 1, u"changed");
+    const std::string folder = h.tmp.path().string();
+    // Root passes any permission: the folder is made immutable instead.
+    const bool root = ::geteuid() == 0;
+    const bool locked = root ? std::system(("chattr +i '" + folder + "' 2>/dev/null").c_str()) == 0
+                             : ::chmod(folder.c_str(), 0555) == 0;
+    if (!locked) GTEST_SKIP() << "cannot make a folder that takes no new file here";
+    w.openOrSaveButton()->click();
+    const std::string saved = readAll(h.listFile());
+    root ? (void)std::system(("chattr -i '" + folder + "'").c_str())
+         : (void)::chmod(folder.c_str(), 0755);
+    EXPECT_TRUE(h.dialogs.of("critical").empty()) << h.dialogs.boxes[0].text.toStdString();
+    EXPECT_EQ(saved, "Raw,Name\r\nk1,changed\r\n");
+    ASSERT_EQ(h.dialogs.of("information").size(), 1u);
+    EXPECT_EQ(h.dialogs.of("information")[0].text, QStringLiteral("保存しました。"));
+}
+
+// An unusable MORVANE_CODEPAGE is said once in a warning box; the locale's page is used.
+TEST(HostileWindow, AnUnusableCodePageSettingIsWarnedOnce) {
+    const QByteArray oldPage = qgetenv("MORVANE_CODEPAGE"), oldAll = qgetenv("LC_ALL");
+    qputenv("MORVANE_CODEPAGE", "abc");
+    qputenv("LC_ALL", "ja_JP.UTF-8");
+    Harness h;
+    h.writeList("Raw,Name\r\n");
+    MainOptions o = h.options();
+    o.codePage = nullptr;
+    h.window = std::make_unique<TF_main>(std::move(o));
+    oldPage.isNull() ? qunsetenv("MORVANE_CODEPAGE") : qputenv("MORVANE_CODEPAGE", oldPage);
+    oldAll.isNull() ? qunsetenv("LC_ALL") : qputenv("LC_ALL", oldAll);
+    ASSERT_EQ(h.dialogs.boxes.size(), 1u);
+    EXPECT_EQ(h.dialogs.boxes[0].kind, QStringLiteral("warning"));
+    EXPECT_EQ(
+        h.dialogs.boxes[0].text,
+        QStringLiteral("環境変数 MORVANE_CODEPAGE の \"abc\" は対応しているコード ページの番号"
+                       "ではありません。コード ページ 932 を使います。"));
+}
+#endif
+
+// Qt's own texts are Japanese: the file dialogs and the standard buttons.
+TEST(HostileWindow, QtsOwnTextsAreJapanese) {
+    const Session session;
+    ASSERT_TRUE(session.translated()) << "qtbase_ja.qm not found (qt6-translations-l10n)";
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("警告"), QStringLiteral("x"),
+                    QMessageBox::Ok | QMessageBox::Cancel);
+    EXPECT_EQ(box.button(QMessageBox::Cancel)->text(), QStringLiteral("キャンセル"));
+    QFileDialog dialog(nullptr, QStringLiteral("保存"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.show();
+    auto* lookIn = dialog.findChild<QLabel*>(QStringLiteral("lookInLabel"));
+    auto* fileName = dialog.findChild<QLabel*>(QStringLiteral("fileNameLabel"));
+    ASSERT_TRUE(lookIn && fileName);
+    for (QLabel* l : {lookIn, fileName}) {
+        EXPECT_FALSE(l->text().contains(QRegularExpression(QStringLiteral("[A-Za-z]{3}"))))
+            << l->text().toStdString();
+    }
+    dialog.hide();
+}
+
+// The file dialogs keep their history in this session's own folder, never in the user's.
+TEST(HostileWindow, FileDialogsWriteNoSettingsOfTheirOwn) {
+    const QString userConf =
+        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+        QStringLiteral("/QtProject.conf");
+    const bool existed = QFileInfo::exists(userConf);
+    const QDateTime before = QFileInfo(userConf).lastModified();
+    {
+        const Session session;
+        const QString used =
+            QSettings(QSettings::UserScope, QStringLiteral("QtProject")).fileName();
+        EXPECT_NE(used, userConf);
+        {
+            QFileDialog d(nullptr, QStringLiteral("保存"));
+            d.setOption(QFileDialog::DontUseNativeDialog);
+            d.setDirectory(QDir::tempPath());
+            d.show();
+            d.hide();
+        }  // the dialog writes its history as it goes
+        EXPECT_TRUE(QFileInfo::exists(used) || !QFileInfo(used).dir().exists());
+    }
+    EXPECT_EQ(QFileInfo::exists(userConf), existed);
+    if (existed) EXPECT_EQ(QFileInfo(userConf).lastModified(), before);
+}
+
+// "保存しました。" comes in a plain box: no icon.
+TEST(HostileWindow, TheSavedMessageIsAPlainBox) {
+    Dialogs real;
+    QMessageBox::Icon icon = QMessageBox::Critical;
+    QString text;
+    answerNextBox([&](QMessageBox& b) {
+        icon = b.icon();
+        text = b.text();
+    });
+    real.information(nullptr, QStringLiteral("Morvane"), QStringLiteral("保存しました。"));
+    EXPECT_EQ(icon, QMessageBox::NoIcon);
+    EXPECT_EQ(text, QStringLiteral("保存しました。"));
+}
+
+// Whether any pixel of the widget is (nearly) white.
+bool drawsWhite(QWidget* w) {
+    const QImage img = w->grab().toImage();
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            const QColor c = img.pixelColor(x, y);
+            if (c.red() > 230 && c.green() > 230 && c.blue() > 230) return true;
+        }
+    return false;
+}
+
+// During a batch the view buttons are disabled and look it: no white text.
+TEST(HostileWindow, DisabledToolbarButtonsLookDisabled) {
+    Harness h;
+    TF_main& w = h.start();
+    w.show();
+    EXPECT_TRUE(drawsWhite(w.openOrSaveButton())) << "enabled: white text";
+    h.dialogs.openAnswer = {path(guiData("cs6.ai"))};
+    w.openOrSaveButton()->click();
+    ASSERT_TRUE(w.batchRunning());
+    // The mouse passing over and away does not bring the white back.
+    w.SpeedButtonMouseEnter(w.clearOrInsertButton());
+    w.SpeedButtonMouseLeave(w.clearOrInsertButton());
+    for (QToolButton* b :
+         {w.openOrSaveButton(), w.clearOrInsertButton(), w.exportOrDeleteButton()}) {
+        EXPECT_FALSE(b->isEnabled());
+        EXPECT_FALSE(drawsWhite(b)) << b->text().toStdString();
+    }
+    w.waitForBatch();
+    EXPECT_TRUE(drawsWhite(w.openOrSaveButton()));
+}
+
+void press(QWidget* target, int key) {
+    QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, key == Qt::Key_Space ? " " : "");
+    QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, key == Qt::Key_Space ? " " : "");
+    QApplication::sendEvent(target, &down);
+    QApplication::sendEvent(target, &up);
+}
+
+// The Send To box is reached with Tab and toggled with Space, as any check box.
+TEST(HostileWindow, SendToBoxWorksFromTheKeyboard) {
+    Harness h;
+    TF_main& w = h.start();
+    w.show();
+    QApplication::setActiveWindow(&w);
+    w.simpleGrid()->setFocus();
+    for (int i = 0; i < 10 && QApplication::focusWidget() != w.sendToBox(); ++i)
+        press(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), w.sendToBox()) << "Tab never reaches the box";
+    h.sendToCalls.clear();
+    press(w.sendToBox(), Qt::Key_Space);
+    EXPECT_TRUE(w.sendToBox()->isChecked());
+    press(w.sendToBox(), Qt::Key_Space);
+    EXPECT_FALSE(w.sendToBox()->isChecked());
+    EXPECT_EQ(h.sendToCalls, (std::vector<std::string>{"write", "remove"}));
+}
+
+// The list grid draws its current cell the same way whatever put it there: never
+// highlighted, and the highlight never left on another cell.
+TEST(HostileWindow, ListGridDrawsItsCurrentCellTheSameAfterEveryAction) {
+    Harness h;
+    h.writeList("Raw,Name\r\nk1,v1\r\nk2,v2\r\nk3,v3\r\n");
+    TF_main& w = h.start();
+    w.show();
+    w.pages()->setCurrentWidget(w.listPage());
+    StringGrid* g = w.listGrid();
+    auto cellColour = [&](const QModelIndex& i) {
+        const QRect r = g->visualRect(i);
+        return g->viewport()->grab().toImage().pixelColor(r.left() + 2, r.center().y());
+    };
+    // The selection's fill; the focus frame of a focused grid is something else.
+    const QColor highlight = g->palette().color(QPalette::Active, QPalette::Highlight);
+    auto check = [&](const char* after) {
+        SCOPED_TRACE(after);
+        const QModelIndex current = g->currentIndex();
+        ASSERT_TRUE(current.isValid());
+        for (int r = 0; r < g->model()->rowCount(); ++r)
+            for (int c = 0; c < 2; ++c)
+                EXPECT_NE(cellColour(g->model()->index(r, c)), highlight) << r << "," << c;
+    };
+    check("start");
+    g->setCurrentCell(1, 2);
+    check("selecting a cell");
+    QApplication::setActiveWindow(&w);
+    g->setFocus();
+    press(g, Qt::Key_Down);
+    check("the arrow key");
+    w.clearOrInsertButton()->click();
+    check("insert");
+    w.exportOrDeleteButton()->click();
+    check("delete");
+    w.pages()->setCurrentWidget(w.simplePage());
+    w.pages()->setCurrentWidget(w.listPage());
+    check("coming back to the page");
+}
+
+}  // namespace
+}  // namespace morvane::test
