@@ -49,18 +49,29 @@ def make_files(work):
     return small, names
 
 
+def peak_kb(argv, cwd):
+    """Peak resident kilobytes of one run, measured by /usr/bin/time: a child spawned from
+    this script would count the script's own memory too."""
+    out = os.path.join(tempfile.gettempdir(), f"morvane-bench-peak-{os.getpid()}")
+    run(["/usr/bin/time", "-f", "%M", "-o", out] + argv, cwd)
+    with open(out) as f:
+        kb = int(f.read().split()[-1])
+    os.unlink(out)
+    return kb
+
+
 def run(argv, cwd):
-    """Wall seconds and peak resident kilobytes of one run, output to /dev/null."""
+    """Wall seconds of one run, output to /dev/null."""
     os.chdir(cwd)
     null = [(os.POSIX_SPAWN_OPEN, 1, os.devnull, os.O_WRONLY, 0),
             (os.POSIX_SPAWN_OPEN, 2, os.devnull, os.O_WRONLY, 0)]
     t0 = time.perf_counter()
     pid = os.posix_spawn(argv[0], argv, os.environ, file_actions=null)
-    _, status, usage = os.wait4(pid, 0)
+    _, status = os.waitpid(pid, 0)
     wall = time.perf_counter() - t0
     if os.waitstatus_to_exitcode(status) != 0:
         sys.exit(f"failed: {' '.join(argv[:4])} ...")
-    return wall, usage.ru_maxrss
+    return wall
 
 
 def main():
@@ -100,11 +111,11 @@ def main():
             for p, _ in programs:
                 times[p] = []
             for _ in range(rounds):
-                times["cat"].append(run([cat] + files, folder)[0])
+                times["cat"].append(run([cat] + files, folder))
                 for p, path in programs:
-                    wall, rss = run([path, "--codepage", "1252", "--list", ini] + files, folder)
-                    times[p].append(wall)
-                    peak[(p, name)] = max(peak.get((p, name), 0), rss)
+                    times[p].append(run([path, "--codepage", "1252", "--list", ini] + files, folder))
+            for p, path in programs:
+                peak[(p, name)] = peak_kb([path, "--codepage", "1252", "--list", ini] + files, folder)
             med = {k: statistics.median(v) for k, v in times.items()}
             cells = []
             for p, _ in programs:

@@ -5,7 +5,7 @@
 # Usage: bench/gui.sh [BUILD_DIR] [SIZE_MB]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-$root/build}
+build=$(realpath -m "${1:-$root/build}")
 size_mb=${2:-1000}
 bench=$build/bin/morvane-gui-bench
 [ -x "$bench" ] || { cmake -S "$root" -B "$build" >/dev/null; cmake --build "$build" -j2 --target morvane-gui-bench >/dev/null; }
