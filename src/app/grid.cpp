@@ -63,7 +63,10 @@ TableModel::TableModel(Table& table, QObject* parent) : QAbstractTableModel(pare
             emit dataChanged(i, j);
         }
     };
-    l.rowCountChanged = [this](int, int) { follow(); };
+    l.rowCountChanged = [this](int, int) {
+        const bool onlyGrew = table_.fixedRows() == fixed_ && table_.rowCount() - fixed_ >= shown_;
+        if (!holdNew_ || !onlyGrew) follow();
+    };
     l.layoutChanged = [this] {
         follow();
         emit layoutFollowed();
@@ -72,6 +75,11 @@ TableModel::TableModel(Table& table, QObject* parent) : QAbstractTableModel(pare
 }
 
 TableModel::~TableModel() { table_.setListener({}); }
+
+void TableModel::holdNewRows(bool hold) {
+    holdNew_ = hold;
+    if (!hold) follow();
+}
 
 void TableModel::follow() {
     const int fixed = table_.fixedRows();

@@ -35,6 +35,8 @@ public:
     int headingRows() const { return fixed_; }
     int tableRow(int viewRow) const { return viewRow + fixed_; }
     int viewRow(int tableRow) const { return tableRow - fixed_; }
+    // While held, rows appended to the table are announced together when the hold ends.
+    void holdNewRows(bool hold);
 
 signals:
     void layoutFollowed();  // heading rows or widths changed in the table
@@ -46,6 +48,7 @@ private:
     QColor noteColour_;
     int fixed_ = 0;
     int shown_ = 0;
+    bool holdNew_ = false;
 };
 
 struct GridColours {

@@ -16,6 +16,7 @@
 #include <QProgressBar>
 #include <QScreen>
 #include <QTabWidget>
+#include <QTextDocument>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -68,25 +69,32 @@ QWidget* page(QWidget* child) {
 
 }  // namespace
 
-// The progress window's side of a batch.
+// The progress window's side of a batch. The queued calls bring a frame's steps and
+// texts together: they are only noted here, and shown at the repaint that follows them.
 class TF_main::BatchProgress : public ProgressObserver {
 public:
     explicit BatchProgress(TF_main& w) : w_(w) {}
-    void step() override {
-        if (w_.F_Progress) {
-            w_.F_Progress->StepIt();
-            w_.F_Progress->repaint();
-        }
-    }
+    void step() override { ++steps_; }
     void status(const std::u16string& text) override {
-        if (w_.F_Progress) w_.F_Progress->setStatus(QString::fromStdU16String(text));
+        status_ = text;
+        statusChanged_ = true;
     }
     void repaint() override {
-        if (w_.F_Progress) w_.F_Progress->repaint();
+        if (w_.F_Progress) {
+            w_.showBatchRows();
+            if (statusChanged_) w_.F_Progress->setStatus(QString::fromStdU16String(status_));
+            w_.F_Progress->StepBy(steps_);
+            w_.F_Progress->update();  // painted with the next frame, never from here
+        }
+        steps_ = 0;
+        statusChanged_ = false;
     }
 
 private:
     TF_main& w_;
+    int steps_ = 0;
+    std::u16string status_;
+    bool statusChanged_ = false;
 };
 
 // The hidden source page's side of a batch.
@@ -95,7 +103,8 @@ public:
     explicit SourceText(TF_main& w) : w_(w) {}
     void clear() override {
         w_.source_.reset();
-        w_.Memo1->clear();
+        // Clearing lays the empty text out again: only when there is text.
+        if (!w_.Memo1->document()->isEmpty()) w_.Memo1->clear();
     }
     void set(std::shared_ptr<const InspectionSource> source) override {
         w_.source_ = std::move(source);
@@ -139,7 +148,7 @@ TF_main::~TF_main() {
 void TF_main::buildLayout() {
     setObjectName(QStringLiteral("F_main"));
     setWindowTitle(QStringLiteral("Morvane"));
-    setWindowIcon(QIcon(QStringLiteral(":/morvane.svg")));
+    setWindowIcon(programIcon());
     setFixedSize(750, 310);
     setAutoFillBackground(true);
     QPalette pal = palette();
@@ -170,7 +179,7 @@ void TF_main::buildLayout() {
     Image1 = new QLabel(Panel1);
     Image1->setGeometry(0, 0, 30, 30);
     Image1->setAlignment(Qt::AlignCenter);
-    Image1->setPixmap(logoPixmap(20));
+    Image1->setPixmap(logoPixmap(20, devicePixelRatioF()));
     Image1->installEventFilter(this);
 
     const QFont tahoma11 = pixelFont("Tahoma", 11);
@@ -521,12 +530,15 @@ bool TF_main::runBatch(std::vector<platform::Path> paths) {
     const auto n = static_cast<int>(paths.size());
     auto codePage = codePage_ ? codePage_ : (cp(), codePage_);
 
+    progress_->repaint();  // forgets anything noted for a batch that was let go
     // The worker starts first: its calls wait in the queue until the progress window
     // below is up, and the file is already being read while the window is built.
     worker_ = std::make_unique<BatchWorker>(
         this, std::move(paths), codePage,
         QueuedCalls::Targets{progress_.get(), sink_.get(), sourceText_.get()},
         [this](bool ok, const QString& error) { endBatch(ok, error); });
+    // The rows of a frame are shown together, with the progress window's repaint.
+    holdBatchRows(true);
     F_Progress = new TF_Progress(this);
     F_Progress->bar()->setValue(0);
     F_Progress->bar()->setMaximum(6 * n);
@@ -537,8 +549,18 @@ bool TF_main::runBatch(std::vector<platform::Path> paths) {
     return true;
 }
 
+void TF_main::holdBatchRows(bool hold) {
+    for (StringGrid* g : {StringGrid1, StringGrid3}) g->tableModel()->holdNewRows(hold);
+}
+
+void TF_main::showBatchRows() {
+    holdBatchRows(false);
+    holdBatchRows(true);
+}
+
 void TF_main::endBatch(bool ok, const QString& error) {
     worker_.reset();
+    holdBatchRows(false);
     delete F_Progress.data();
     updateToolbarEnabled();
     if (!ok) reportError(error);
@@ -569,6 +591,7 @@ void TF_main::fillMemo() {
 void TF_main::closeEvent(QCloseEvent* event) {
     // Ends at once, also during a batch: the worker is let go, never waited for.
     worker_.reset();
+    holdBatchRows(false);
     delete F_Progress.data();
     event->accept();
 }

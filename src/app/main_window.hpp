@@ -150,6 +150,8 @@ private:
     QWidget* activePage() const;
     void updateToolbarEnabled();
     void endBatch(bool ok, const QString& error);
+    void holdBatchRows(bool hold);
+    void showBatchRows();  // the rows held so far, still holding the next
     void fillMemo();
 
     // The form's controls, by the names the program's forms know them by.

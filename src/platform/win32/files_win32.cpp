@@ -46,8 +46,9 @@ std::u16string pathText(const Path& p) { return win32::u16(p.native()); }
 
 Path pathFromText(std::u16string_view text) { return Path(win32::wide(text)); }
 
+// Qt hands over paths from drops and the file dialog with '/', which Windows takes too.
 std::u16string fileNameOf(std::u16string_view path) {
-    const auto cut = path.find_last_of(u"\\:");
+    const auto cut = path.find_last_of(u"\\/:");
     return std::u16string(cut == std::u16string_view::npos ? path : path.substr(cut + 1));
 }
 
