@@ -65,8 +65,8 @@ seconds() {  # best of N runs of a shell command, in microseconds
 cpu() {  # best of N runs: user + system time in microseconds (steadier on a busy machine)
   local best=999999999 t
   for _ in 1 2 3 4 5 6 7; do
-    t=$( (/usr/bin/time -f "%U %S" bash -c "$1" >/dev/null 2>/dev/null) 2>&1 | tail -1 |
-        awk '{ printf "%d", ($1 + $2) * 1000000 }')
+    /usr/bin/time -o cpu.txt -f "%U %S" bash -c "$1" >/dev/null 2>&1 || true
+    t=$(awk '{ printf "%d", ($1 + $2) * 1000000 }' cpu.txt)
     [ "$t" -lt "$best" ] && best=$t
   done
   echo "$best"

@@ -556,7 +556,8 @@ bool TF_main::runBatch(std::vector<platform::Path> paths) {
 }
 
 void TF_main::holdBatchRows(bool hold) {
-    for (StringGrid* g : {StringGrid1, StringGrid3}) g->tableModel()->holdNewRows(hold);
+    for (StringGrid* g : {StringGrid1, StringGrid3, StringGrid4})
+        g->tableModel()->holdNewRows(hold);
 }
 
 void TF_main::showBatchRows() {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <span>
 
 #include "platform/platform.hpp"
 
@@ -13,6 +14,20 @@ bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 void appendCapped(std::string& s, const char* p, std::size_t n) {
     if (s.size() < XmpLimits::kValue) s.append(p, std::min(n, XmpLimits::kValue - s.size()));
+}
+
+// A byte that may stand in a name: not a space nor one of the markup's delimiters.
+bool isNameByte(char c) {
+    return !isSpace(c) && c != '/' && c != '>' && c != '<' && c != '"' && c != '\'' && c != '=';
+}
+
+// Appends the run of name bytes at p[i..n) to a name of at most kName bytes; returns its end.
+std::size_t appendName(std::string& name, const char* p, std::size_t i, std::size_t n) {
+    std::size_t e = i;
+    while (e < n && isNameByte(p[e])) ++e;
+    if (name.size() < XmpLimits::kName)
+        name.append(p + i, std::min(e - i, XmpLimits::kName - name.size()));
+    return e;
 }
 
 std::string trimmed(std::string s) {
@@ -80,12 +95,11 @@ std::string resolveEntities(std::string_view raw) {
 XmpReader::XmpReader() { attrs_.reserve(8); }
 
 std::size_t XmpReader::feed(const char* p, std::size_t n) {
+    // A packet is read no further than its limit.
+    const bool capped = n >= XmpLimits::kPacketBytes - consumed_;
+    if (capped) n = XmpLimits::kPacketBytes - consumed_;
     std::size_t i = 0;
     while (i < n && state_ != St::Done) {
-        if (consumed_ + i >= XmpLimits::kPacketBytes) {
-            fail();
-            break;
-        }
         const char c = p[i];
         switch (state_) {
             case St::Text: {
@@ -119,16 +133,18 @@ std::size_t XmpReader::feed(const char* p, std::size_t n) {
                 }
                 break;
             case St::StartName:
+                if (isNameByte(c)) {
+                    i = appendName(name_, p, i, n);
+                    continue;
+                }
                 if (isSpace(c)) {
                     state_ = St::InTag;
                 } else if (c == '/') {
                     state_ = St::EmptyClose;
                 } else if (c == '>') {
                     startTagDone(false);
-                } else if (c == '<' || c == '"' || c == '\'' || c == '=') {
+                } else {
                     fail();
-                } else if (name_.size() < XmpLimits::kName) {
-                    name_.push_back(c);
                 }
                 break;
             case St::InTag:
@@ -140,20 +156,26 @@ std::size_t XmpReader::feed(const char* p, std::size_t n) {
                 } else if (c == '<' || c == '"' || c == '\'' || c == '=') {
                     fail();
                 } else {
-                    attrs_.emplace_back();
-                    attrs_.back().name.push_back(c);
+                    // The slots are kept from tag to tag, and so is their memory.
+                    if (attrCount_ == attrs_.size()) attrs_.emplace_back();
+                    Attr& a = attrs_[attrCount_++];
+                    a.name.clear();
+                    a.value.clear();
                     state_ = St::AttrName;
+                    continue;
                 }
                 break;
             case St::AttrName:
+                if (isNameByte(c)) {
+                    i = appendName(attrs_[attrCount_ - 1].name, p, i, n);
+                    continue;
+                }
                 if (c == '=') {
                     state_ = St::BeforeValue;
                 } else if (isSpace(c)) {
                     state_ = St::AfterAttrName;
-                } else if (c == '<' || c == '>' || c == '/' || c == '"' || c == '\'') {
+                } else {
                     fail();
-                } else if (attrs_.back().name.size() < XmpLimits::kName) {
-                    attrs_.back().name.push_back(c);
                 }
                 break;
             case St::AfterAttrName:
@@ -174,13 +196,13 @@ std::size_t XmpReader::feed(const char* p, std::size_t n) {
             case St::Value: {
                 std::size_t end = i;
                 while (end < n && p[end] != quote_ && p[end] != '<') ++end;
-                appendCapped(attrs_.back().value, p + i, end - i);
+                appendCapped(attrs_[attrCount_ - 1].value, p + i, end - i);
                 i = end;
                 if (i < n) {
                     if (p[i] == '<') {
                         fail();
                     } else {
-                        if (attrs_.size() > XmpLimits::kAttributes) attrs_.pop_back();
+                        if (attrCount_ > XmpLimits::kAttributes) --attrCount_;
                         state_ = St::InTag;
                     }
                     ++i;
@@ -195,6 +217,10 @@ std::size_t XmpReader::feed(const char* p, std::size_t n) {
                 }
                 break;
             case St::EndName:
+                if (isNameByte(c)) {
+                    i = appendName(name_, p, i, n);
+                    continue;
+                }
                 if (c == '>') {
                     endTag();
                 } else if (isSpace(c)) {
@@ -280,6 +306,7 @@ std::size_t XmpReader::feed(const char* p, std::size_t n) {
         ++i;
     }
     consumed_ += i;
+    if (capped && i == n && state_ != St::Done) fail();
     return i;
 }
 
@@ -310,7 +337,8 @@ void XmpReader::startTagDone(bool empty) {
     state_ = St::Text;
     if (stack_.size() >= XmpLimits::kDepth) return fail();
     const std::size_t before = bindings_.size();
-    for (const Attr& a : attrs_) {
+    const std::span<const Attr> attrs(attrs_.data(), attrCount_);
+    for (const Attr& a : attrs) {
         std::string_view prefix;
         if (a.name == "xmlns") {
             prefix = {};
@@ -329,7 +357,8 @@ void XmpReader::startTagDone(bool empty) {
             {"http://ns.adobe.com/xap/1.0/sType/ManifestItem#", Ns::StMfs},
             {"http://ns.adobe.com/xap/1.0/sType/ResourceRef#", Ns::StRef},
         };
-        const std::string uri = resolveEntities(a.value);
+        const std::string uri =
+            a.value.find('&') == std::string::npos ? a.value : resolveEntities(a.value);
         Ns ns = Ns::Other;
         for (const auto& [u, id] : kKnown) {
             if (uri == u) ns = id;
@@ -337,8 +366,8 @@ void XmpReader::startTagDone(bool empty) {
         bindings_.push_back({std::string(prefix), ns});
     }
     stack_.push_back({name_, before});
-    onStart(resolve(name_, true), attrs_);
-    attrs_.clear();
+    onStart(resolve(name_, true), attrs);
+    attrCount_ = 0;
     if (empty) {
         onEnd();
         bindings_.resize(stack_.back().bindings);
@@ -403,7 +432,7 @@ void XmpReader::store(Field f, std::string value) {
     }
 }
 
-void XmpReader::onStart(const Name& n, const std::vector<Attr>& attrs) {
+void XmpReader::onStart(const Name& n, std::span<const Attr> attrs) {
     const std::size_t d = stack_.size();
     if (rdfDepth_ == 0) {
         if (n.ns == Ns::Rdf && n.local == "RDF") {

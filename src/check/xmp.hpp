@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -88,7 +89,7 @@ private:
     void startTagDone(bool empty);
     void endTag();
     Name resolve(std::string_view qname, bool element) const;
-    void onStart(const Name& n, const std::vector<Attr>& attrs);
+    void onStart(const Name& n, std::span<const Attr> attrs);
     void onEnd();
     void onAttr(const Name& n, std::string value);
     Field fieldOf(const Name& n) const;
@@ -100,7 +101,8 @@ private:
     char quote_ = 0;
     int match_ = 0;  // progress through "--", "[CDATA[", "-->", "]]>" or "?>"
     std::string name_;
-    std::vector<Attr> attrs_;
+    std::vector<Attr> attrs_;  // the first attrCount_ belong to the tag being read
+    std::size_t attrCount_ = 0;
     std::string pi_;
     std::vector<Binding> bindings_;
     std::vector<Frame> stack_;
