@@ -1,19 +1,24 @@
 #!/usr/bin/env bash
 # The Windows build: cross-compiled with MinGW-w64, its tests run under Wine with the ANSI
 # code pages 932 (ja_JP.UTF-8) and 1252 (C.UTF-8), and morvane-cli.exe compared byte for
-# byte with the Linux morvane-cli on the shared corpus.
+# byte with the Linux morvane-cli on the shared corpus. Then the desktop program
+# (.ci/windows-gui.sh): Qt for Windows, gui_tests.exe, the release zip and morvane.exe
+# started from it.
 #
 # Usage: .ci/windows.sh [REPO_ROOT [LINUX_BUILD_DIR]]
 #   REPO_ROOT        the source tree (default: this script's repository)
 #   LINUX_BUILD_DIR  a finished Linux build; its bin/morvane-cli and libmorvane_platform.a
 #                    are the reference (default: REPO_ROOT/build, skipped when absent)
 # Environment: MORVANE_CORPUS_DIR (default REPO_ROOT/../shared/corpus), MORVANE_JOBS (2).
-# Needs: cmake, g++-mingw-w64-x86-64, wine, wine64, locales (localedef), iconv.
+# Needs: cmake, g++-mingw-w64-x86-64, wine, wine64, locales (localedef), iconv; for the
+# desktop program also ninja-build, dpkg-dev, xvfb, imagemagick, zip, unzip and
+# qt6-translations-l10n.
 set -uo pipefail
 
 root=$(cd "${1:-$(dirname "$0")/..}" && pwd)
 linux_given=${2:+yes}
 linux=${2:-$root/build}
+[ -d "$linux" ] && linux=$(cd "$linux" && pwd)  # the comparisons run in other folders
 out=$root/build-win
 corpus=${MORVANE_CORPUS_DIR:-$root/../shared/corpus}
 jobs=${MORVANE_JOBS:-2}
@@ -102,6 +107,10 @@ for run in "${runs[@]}"; do
     fi
   done
 done
+
+# ---- the desktop program ----
+. "$root/.ci/windows-gui.sh"
+gui_checks
 
 # ---- the same inspection results as the Linux build ----
 if [ ! -x "$linux/bin/morvane-cli" ]; then

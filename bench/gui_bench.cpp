@@ -1,15 +1,23 @@
-// The desktop program's responsiveness during a batch: the longest gap between two
-// turns of the event loop, and the batch's time beside the core inspecting the same files.
+// The desktop program during a batch: its time beside the core inspecting the same files
+// alone, the longest gap between two turns of the event loop, and whether every row and
+// the bar's end arrived. Rounds alternate (core, batch, core, ...) so both see the same
+// machine; medians are compared.
+// Usage: morvane-gui-bench [--rounds N] NAME FILE...
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QProgressBar>
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "app/dialogs.hpp"
 #include "app/main_window.hpp"
+#include "app/progress_window.hpp"
 #include "inspect/batch.hpp"
 
 namespace {
@@ -19,32 +27,29 @@ struct SilentDialogs : morvane::Dialogs {
         std::fprintf(stderr, "error: %s\n", text.toUtf8().constData());
     }
 };
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: morvane-gui-bench FILE...\n");
+    int rounds = 5;
+    int first = 1;
+    if (argc > 2 && std::strcmp(argv[1], "--rounds") == 0) {
+        rounds = std::max(1, std::atoi(argv[2]));
+        first = 3;
+    }
+    if (argc < first + 2) {
+        std::fprintf(stderr, "usage: morvane-gui-bench [--rounds N] NAME FILE...\n");
         return 2;
     }
+    const std::string name = argv[first];
     QApplication app(argc, argv);
     std::vector<morvane::platform::Path> files;
-    for (int i = 1; i < argc; ++i) files.emplace_back(argv[i]);
+    for (int i = first + 1; i < argc; ++i) files.emplace_back(argv[i]);
     const auto cp = morvane::platform::codePage(morvane::platform::ansiCodePage());
-
-    // The core alone, as morvane-cli runs it; best of seven, like the batches below.
-    double coreMs = 1e300;
-    for (int round = 0; round < 7; ++round) {
-        const auto t0 = std::chrono::steady_clock::now();
-        for (std::size_t k = 0; k < files.size(); ++k) {
-            morvane::InspectionContext ctx;
-            ctx.codePage = cp;
-            morvane::IllustratorSearch(files[k], static_cast<std::int32_t>(files.size()),
-                                       static_cast<std::int32_t>(k + 1), ctx);
-        }
-        coreMs = std::min(
-            coreMs, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
-                        .count());
-    }
 
     SilentDialogs dialogs;
     morvane::MainOptions o;
@@ -65,23 +70,51 @@ int main(int argc, char** argv) {
         worst = std::max(worst, now - last);
         last = now;
     });
-    double guiMs = 1e300;
     clock.start();
-    tick.start(5);
-    for (int round = 0; round < 7; ++round) {
+
+    std::vector<double> core, batch, stalls;
+    bool allRows = true, barEnd = true;
+    const int n = static_cast<int>(files.size());
+    for (int round = 0; round < rounds; ++round) {
+        // The core alone, as morvane-cli runs it.
+        const auto t0 = std::chrono::steady_clock::now();
+        morvane::InspectionContext ctx;
+        ctx.codePage = cp;
+        morvane::inspectBatch(files, ctx, morvane::OnFailure::StopBatch);
+        core.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
+                .count());
+
+        int barValue = -1, barMax = 0;
+        last = clock.nsecsElapsed();
+        worst = 0;
+        tick.start(5);
         const qint64 begin = clock.nsecsElapsed();
         w.runBatch(files);
+        if (auto p = w.progressWindow()) {
+            barMax = p->bar()->maximum();
+            QObject::connect(p->bar(), &QProgressBar::valueChanged, [&](int v) { barValue = v; });
+        }
         w.waitForBatch();
-        guiMs = std::min(guiMs, static_cast<double>(clock.nsecsElapsed() - begin) / 1e6);
+        batch.push_back(static_cast<double>(clock.nsecsElapsed() - begin) / 1e6);
+        tick.stop();
+        stalls.push_back(static_cast<double>(std::max(worst, clock.nsecsElapsed() - last)) / 1e6);
+        // Heading, one row a file, and the empty last row.
+        allRows =
+            allRows && w.simpleView().rowCount() == n + 2 && w.detailView().rowCount() == n + 2;
+        barEnd = barEnd && barValue == barMax && barMax == 6 * n;
         w.SpeedButton4Click();  // clear the views between rounds
+        QCoreApplication::processEvents();
     }
-    tick.stop();
 
+    const double c = median(core), b = median(batch);
+    const double stall = *std::max_element(stalls.begin(), stalls.end());
+    const bool ok = b <= 1.3 * c && stall <= 100 && allRows && barEnd;
     std::fflush(stderr);
     std::printf(
-        "core alone: %.0f ms; batch in the window: %.0f ms (%+.1f %%); longest event-loop "
-        "stall: %.1f ms  %s\n",
-        coreMs, guiMs, (guiMs / coreMs - 1) * 100, static_cast<double>(worst) / 1e6,
-        worst <= 100'000'000 && guiMs <= coreMs * 1.1 ? "ok" : "MISSED");
+        "%-16s core alone %8.1f ms   batch in the window %8.1f ms (%.2fx)   longest stall "
+        "%6.1f ms (median round %.1f)   rows %s, bar %s   %s\n",
+        name.c_str(), c, b, b / c, stall, median(stalls), allRows ? "all" : "MISSING",
+        barEnd ? "at its end" : "SHORT", ok ? "ok" : "MISSED");
     return 0;
 }

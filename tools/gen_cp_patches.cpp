@@ -1,4 +1,4 @@
-// Writes src/platform/posix/cp_patches.inc: for every supported code page, the points
+// Writes tools/cp_patches.inc: for every supported code page, the points
 // where Windows' own table (Wine's c_NNN.nls, made from Microsoft's WindowsBestFit
 // tables) differs from what glibc's iconv gives. Run it through tools/gen_cp_patches.sh.
 //
@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "iconv_table.hpp"
 #include "platform/posix/codepage_posix.hpp"
 
 using morvane::CodePageTable;
@@ -178,7 +179,7 @@ int main(int argc, char** argv) {
         std::ostringstream body, list;
         for (int cp : kCodePages) {
             Nls nls = readNls(argv[1], cp);
-            CodePageTable base = detail::iconvBaseTable(cp, nls.defaultChar);
+            CodePageTable base = morvane::tools::iconvBaseTable(cp, nls.defaultChar);
             base.substitute = nls.table.substitute;
             if (base.doubleByte != nls.table.doubleByte)
                 throw std::runtime_error("iconv and NLS disagree on the width of " +

@@ -4,13 +4,12 @@
 #include "platform/platform.hpp"
 
 #include <QEvent>
+#include <QFile>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPushButton>
-#include <QSvgRenderer>
 
 #include <initializer_list>
 
@@ -19,22 +18,6 @@ namespace {
 
 const QColor kWhite(255, 255, 255);
 const QColor kYellow(255, 255, 0);
-
-QPixmap svgPixmap(const QString& resource, QSize size, qreal dpr) {
-    initResources();
-    QPixmap pm(size * dpr);
-    pm.fill(Qt::transparent);
-    QSvgRenderer svg(resource);
-    QSizeF drawn = svg.defaultSize().toSizeF().scaled(QSizeF(pm.size()), Qt::KeepAspectRatio);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    svg.render(&p,
-               QRectF(QPointF((pm.width() - drawn.width()) / 2, (pm.height() - drawn.height()) / 2),
-                      drawn));
-    p.end();
-    pm.setDevicePixelRatio(dpr);
-    return pm;
-}
 
 // Without Arial or its metric twins a wider font may take over: lines of one group then
 // shrink together until each ends left of right.
@@ -65,7 +48,11 @@ QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, int x,
 }  // namespace
 
 QPixmap logoPixmap(int size, qreal devicePixelRatio) {
-    return svgPixmap(QStringLiteral(":/morvane.svg"), QSize(size, size), devicePixelRatio);
+    const QString drawn = QStringLiteral("logo-%1").arg(size);
+    return artwork(QFile::exists(QStringLiteral(":/artwork/%1.png").arg(drawn))
+                       ? drawn
+                       : QStringLiteral("icon-256"),
+                   QSize(size, size), devicePixelRatio);
 }
 
 QString TF_inf::normalTitle() { return QString::fromStdU16String(kNormalTitle); }
@@ -128,7 +115,7 @@ TF_inf::TF_inf(QWidget* owner, DebugModeTarget& target, VersionSource version, U
     Image2 = new QLabel(this);
     Image2->setObjectName(QStringLiteral("Image2"));
     Image2->setGeometry(28, 108, 100, 30);
-    Image2->setPixmap(svgPixmap(QStringLiteral(":/banner.svg"), QSize(100, 30), dpr));
+    Image2->setPixmap(artwork(QStringLiteral("banner"), QSize(100, 30), dpr));
 
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));

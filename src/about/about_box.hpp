@@ -30,7 +30,7 @@ struct DebugModeTarget {
     virtual void setListTabVisible(bool visible) = 0;  // the conversion list's tab
 };
 
-// The program's logo at any size, drawn from its SVG.
+// The program's logo at any size, from its drawn artwork.
 QPixmap logoPixmap(int size, qreal devicePixelRatio = 1.0);
 
 class TF_inf : public QDialog {

@@ -1,9 +1,7 @@
 #include "app/batch_worker.hpp"
 
 #include <QMetaObject>
-#include <algorithm>
 #include <atomic>
-#include <filesystem>
 #include <mutex>
 #include <thread>
 
@@ -28,6 +26,7 @@ BatchWorker::BatchWorker(QObject* receiver, std::vector<platform::Path> paths,
         ctx.progress = ui.progress ? calls.get() : nullptr;
         ctx.sink = ui.sink ? calls.get() : nullptr;
         ctx.holder = ui.holder ? calls.get() : nullptr;
+        ctx.check = true;  // every batch fills the check view too
         bool ok = true;
         QString error;
         try {
@@ -53,33 +52,5 @@ BatchWorker::BatchWorker(QObject* receiver, std::vector<platform::Path> paths,
 }
 
 BatchWorker::~BatchWorker() { calls_->release(); }
-
-std::vector<platform::Path> expandDropped(const std::vector<platform::Path>& paths) {
-    namespace fs = std::filesystem;
-    std::vector<platform::Path> out;
-    for (const auto& p : paths) {
-        std::error_code ec;
-        if (!fs::is_directory(p, ec)) {
-            out.push_back(p);
-            continue;
-        }
-        std::vector<platform::Path> found;
-        for (fs::recursive_directory_iterator
-                 it(p, fs::directory_options::skip_permission_denied, ec),
-             end;
-             !ec && it != end; it.increment(ec)) {
-            std::error_code fe;
-            if (!it->is_regular_file(fe)) continue;
-            std::string ext = it->path().extension().string();
-            std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) {
-                return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
-            });
-            if (ext == ".ai" || ext == ".eps") found.push_back(it->path());
-        }
-        std::sort(found.begin(), found.end());
-        out.insert(out.end(), found.begin(), found.end());
-    }
-    return out;
-}
 
 }  // namespace morvane

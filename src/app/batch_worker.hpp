@@ -37,8 +37,4 @@ private:
     std::shared_ptr<std::atomic<bool>> running_ = std::make_shared<std::atomic<bool>>(true);
 };
 
-// Dropped paths: files as they are, folders as the .ai and .eps files in them and
-// their subfolders (any letter case), sorted by path.
-std::vector<platform::Path> expandDropped(const std::vector<platform::Path>& paths);
-
 }  // namespace morvane

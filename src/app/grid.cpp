@@ -70,11 +70,16 @@ TableModel::TableModel(Table& table, QObject* parent) : QAbstractTableModel(pare
         if (row < fixed_) {
             emit headerDataChanged(Qt::Horizontal, column, column);
         } else if (row - fixed_ < shown_) {
-            const QModelIndex i = index(row - fixed_, column);
-            emit dataChanged(i, i);
+            // With notes, a cell's text may change what its neighbours say.
+            const QModelIndex i = index(row - fixed_, notes_ ? 0 : column);
+            const QModelIndex j = notes_ ? index(row - fixed_, table_.columnCount() - 1) : i;
+            emit dataChanged(i, j);
         }
     };
-    l.rowCountChanged = [this](int, int) { follow(); };
+    l.rowCountChanged = [this](int, int) {
+        const bool onlyGrew = table_.fixedRows() == fixed_ && table_.rowCount() - fixed_ >= shown_;
+        if (!holdNew_ || !onlyGrew) follow();
+    };
     l.layoutChanged = [this] {
         follow();
         emit layoutFollowed();
@@ -83,6 +88,11 @@ TableModel::TableModel(Table& table, QObject* parent) : QAbstractTableModel(pare
 }
 
 TableModel::~TableModel() { table_.setListener({}); }
+
+void TableModel::holdNewRows(bool hold) {
+    holdNew_ = hold;
+    if (!hold) follow();
+}
 
 void TableModel::follow() {
     const int fixed = table_.fixedRows();
@@ -111,7 +121,21 @@ int TableModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : table_.columnCount();
 }
 
+void TableModel::setCellNotes(CellNotes notes, QColor colour) {
+    beginResetModel();
+    notes_ = std::move(notes);
+    noteColour_ = colour;
+    endResetModel();
+}
+
 QVariant TableModel::data(const QModelIndex& index, int role) const {
+    if (index.isValid() && notes_ && (role == Qt::BackgroundRole || role == Qt::ToolTipRole)) {
+        const auto why = notes_(table_.row(tableRow(index.row())));
+        const auto c = static_cast<std::size_t>(index.column());
+        if (c >= why.size() || why[c].empty()) return {};
+        if (role == Qt::BackgroundRole) return noteColour_;
+        return QString::fromStdU16String(why[c]);
+    }
     if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole)) return {};
     return QString::fromStdU16String(table_.cell(index.column(), tableRow(index.row())));
 }

@@ -5,6 +5,9 @@
 #include <QAbstractTableModel>
 #include <QColor>
 #include <QTableView>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "base/table.hpp"
 
@@ -24,9 +27,16 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
     Table& table() { return table_; }
+    // Notes on cells: for a row's texts, a reason per column (empty: none). A cell with a
+    // reason is drawn in the colour given and shows the reason as its tooltip.
+    using CellNotes =
+        std::function<std::vector<std::u16string>(const std::vector<std::u16string>&)>;
+    void setCellNotes(CellNotes notes, QColor colour);
     int headingRows() const { return fixed_; }
     int tableRow(int viewRow) const { return viewRow + fixed_; }
     int viewRow(int tableRow) const { return tableRow - fixed_; }
+    // While held, rows appended to the table are announced together when the hold ends.
+    void holdNewRows(bool hold);
 
 signals:
     void layoutFollowed();  // heading rows or widths changed in the table
@@ -34,8 +44,11 @@ signals:
 private:
     void follow();
     Table& table_;
+    CellNotes notes_;
+    QColor noteColour_;
     int fixed_ = 0;
     int shown_ = 0;
+    bool holdNew_ = false;
 };
 
 struct GridColours {

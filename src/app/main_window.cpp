@@ -16,6 +16,7 @@
 #include <QProgressBar>
 #include <QScreen>
 #include <QTabWidget>
+#include <QTextDocument>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -37,6 +38,7 @@ namespace {
 const QColor kBackground(50, 50, 50);
 const QColor kBtnFace(240, 240, 240);
 const QColor kAppWorkSpace(171, 171, 171);
+const QColor kCheckWarning(255, 226, 170);  // soft amber: catches the eye, keeps text readable
 
 QString q(const char16_t* s) { return QString::fromStdU16String(s); }
 
@@ -67,25 +69,32 @@ QWidget* page(QWidget* child) {
 
 }  // namespace
 
-// The progress window's side of a batch.
+// The progress window's side of a batch. The queued calls bring a frame's steps and
+// texts together: they are only noted here, and shown at the repaint that follows them.
 class TF_main::BatchProgress : public ProgressObserver {
 public:
     explicit BatchProgress(TF_main& w) : w_(w) {}
-    void step() override {
-        if (w_.F_Progress) {
-            w_.F_Progress->StepIt();
-            w_.F_Progress->repaint();
-        }
-    }
+    void step() override { ++steps_; }
     void status(const std::u16string& text) override {
-        if (w_.F_Progress) w_.F_Progress->setStatus(QString::fromStdU16String(text));
+        status_ = text;
+        statusChanged_ = true;
     }
     void repaint() override {
-        if (w_.F_Progress) w_.F_Progress->repaint();
+        if (w_.F_Progress) {
+            w_.showBatchRows();
+            if (statusChanged_) w_.F_Progress->setStatus(QString::fromStdU16String(status_));
+            w_.F_Progress->StepBy(steps_);
+            w_.F_Progress->update();  // painted with the next frame, never from here
+        }
+        steps_ = 0;
+        statusChanged_ = false;
     }
 
 private:
     TF_main& w_;
+    int steps_ = 0;
+    std::u16string status_;
+    bool statusChanged_ = false;
 };
 
 // The hidden source page's side of a batch.
@@ -94,7 +103,8 @@ public:
     explicit SourceText(TF_main& w) : w_(w) {}
     void clear() override {
         w_.source_.reset();
-        w_.Memo1->clear();
+        // Clearing lays the empty text out again: only when there is text.
+        if (!w_.Memo1->document()->isEmpty()) w_.Memo1->clear();
     }
     void set(std::shared_ptr<const InspectionSource> source) override {
         w_.source_ = std::move(source);
@@ -121,7 +131,7 @@ TF_main::TF_main(MainOptions options)
     if (!options_.sendToWrite) options_.sendToWrite = platform::sendto::write;
     if (!options_.sendToRemove) options_.sendToRemove = platform::sendto::remove;
     // The list as it is when a batch ends converts its rows.
-    sink_ = std::make_unique<ViewsSink>(simple_, detail_, list_);
+    sink_ = std::make_unique<ViewsSink>(simple_, detail_, list_, &check_);
     progress_ = std::make_unique<BatchProgress>(*this);
     sourceText_ = std::make_unique<SourceText>(*this);
     buildLayout();
@@ -138,7 +148,7 @@ TF_main::~TF_main() {
 void TF_main::buildLayout() {
     setObjectName(QStringLiteral("F_main"));
     setWindowTitle(QStringLiteral("Morvane"));
-    setWindowIcon(QIcon(QStringLiteral(":/morvane.svg")));
+    setWindowIcon(programIcon());
     setFixedSize(750, 310);
     setAutoFillBackground(true);
     QPalette pal = palette();
@@ -169,7 +179,7 @@ void TF_main::buildLayout() {
     Image1 = new QLabel(Panel1);
     Image1->setGeometry(0, 0, 30, 30);
     Image1->setAlignment(Qt::AlignCenter);
-    Image1->setPixmap(logoPixmap(20));
+    Image1->setPixmap(logoPixmap(20, devicePixelRatioF()));
     Image1->installEventFilter(this);
 
     const QFont tahoma11 = pixelFont("Tahoma", 11);
@@ -214,6 +224,10 @@ void TF_main::buildLayout() {
     StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
     StringGrid2->setObjectName(QStringLiteral("StringGrid2"));
     StringGrid3->setObjectName(QStringLiteral("StringGrid3"));
+    StringGrid4 = new StringGrid(check_, {kBtnFace, kAppWorkSpace});
+    StringGrid4->setObjectName(QStringLiteral("StringGrid4"));
+    // Cells that need a look get a soft warning colour and say why.
+    StringGrid4->tableModel()->setCellNotes(checkWarnings, kCheckWarning);
     Memo1 = new QPlainTextEdit;
     Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
     Memo1->setFont(pixelFont("Tahoma", 11));
@@ -222,11 +236,13 @@ void TF_main::buildLayout() {
     TabSheet2 = page(StringGrid3);
     Tabsheet3 = page(StringGrid2);
     TabSheet4 = page(Memo1);
+    TabSheet5 = page(StringGrid4);
     PageControl1->addTab(TabSheet1, QStringLiteral("簡易表示"));
     PageControl1->addTab(TabSheet2, QStringLiteral("詳細表示"));
+    PageControl1->addTab(TabSheet5, QStringLiteral("チェック"));
     PageControl1->addTab(Tabsheet3, QStringLiteral("変換リスト"));
     PageControl1->addTab(TabSheet4, QStringLiteral("ソース"));
-    PageControl1->setTabVisible(3, false);
+    PageControl1->setTabVisible(PageControl1->indexOf(TabSheet4), false);
     PageControl1->setCurrentWidget(TabSheet1);
     QPalette tabs = PageControl1->palette();
     tabs.setColor(QPalette::WindowText, Qt::white);
@@ -319,6 +335,7 @@ void TF_main::FormCreate() {
         list_.setColumnWidth(0, 355);
         list_.setColumnWidth(1, 355);
         setUpDetailView(detail_);
+        setUpCheckView(check_);
 
         if (options_.sendToExists()) {
             {
@@ -457,9 +474,11 @@ void TF_main::SpeedButton4Click() {
     for (int r = simple_.rowCount() - 1; r >= 1; --r) {
         simple_.clearRow(r);
         detail_.clearRow(r);
+        check_.clearRow(r);
     }
     simple_.setRowCount(2);
     detail_.setRowCount(2);
+    check_.setRowCount(2);
 }
 
 void TF_main::SpeedButton5Click() {
@@ -470,7 +489,9 @@ void TF_main::SpeedButton5Click() {
     if (batchRunning()) return;
     const QString file = dialogs_.saveFile(this, q(kSaveDialogTitle), QStringLiteral("csv"));
     if (file.isEmpty()) return;
-    const Table& view = activePage() == TabSheet1 ? simple_ : detail_;
+    const Table& view = activePage() == TabSheet1   ? simple_
+                        : activePage() == TabSheet5 ? check_
+                                                    : detail_;
     exportView(view, platform::pathFromText(file.toStdU16String()), cp());
 }
 
@@ -515,12 +536,15 @@ bool TF_main::runBatch(std::vector<platform::Path> paths) {
     const auto n = static_cast<int>(paths.size());
     auto codePage = codePage_ ? codePage_ : (cp(), codePage_);
 
+    progress_->repaint();  // forgets anything noted for a batch that was let go
     // The worker starts first: its calls wait in the queue until the progress window
     // below is up, and the file is already being read while the window is built.
     worker_ = std::make_unique<BatchWorker>(
         this, std::move(paths), codePage,
         QueuedCalls::Targets{progress_.get(), sink_.get(), sourceText_.get()},
         [this](bool ok, const QString& error) { endBatch(ok, error); });
+    // The rows of a frame are shown together, with the progress window's repaint.
+    holdBatchRows(true);
     F_Progress = new TF_Progress(this);
     F_Progress->bar()->setValue(0);
     F_Progress->bar()->setMaximum(6 * n);
@@ -531,8 +555,18 @@ bool TF_main::runBatch(std::vector<platform::Path> paths) {
     return true;
 }
 
+void TF_main::holdBatchRows(bool hold) {
+    for (StringGrid* g : {StringGrid1, StringGrid3}) g->tableModel()->holdNewRows(hold);
+}
+
+void TF_main::showBatchRows() {
+    holdBatchRows(false);
+    holdBatchRows(true);
+}
+
 void TF_main::endBatch(bool ok, const QString& error) {
     worker_.reset();
+    holdBatchRows(false);
     delete F_Progress.data();
     updateToolbarEnabled();
     if (!ok) reportError(error);
@@ -563,6 +597,7 @@ void TF_main::fillMemo() {
 void TF_main::closeEvent(QCloseEvent* event) {
     // Ends at once, also during a batch: the worker is let go, never waited for.
     worker_.reset();
+    holdBatchRows(false);
     delete F_Progress.data();
     event->accept();
 }

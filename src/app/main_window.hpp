@@ -10,6 +10,7 @@
 #include "about/about_box.hpp"
 #include "app/dialogs.hpp"
 #include "base/table.hpp"
+#include "check/check.hpp"
 #include "inspect/batch.hpp"
 
 class QCheckBox;
@@ -67,9 +68,11 @@ public:
     QWidget* detailPage() const { return TabSheet2; }
     QWidget* listPage() const { return Tabsheet3; }
     QWidget* sourcePage() const { return TabSheet4; }
+    QWidget* checkPage() const { return TabSheet5; }
     StringGrid* simpleGrid() const { return StringGrid1; }
     StringGrid* detailGrid() const { return StringGrid3; }
     StringGrid* listGrid() const { return StringGrid2; }
+    StringGrid* checkGrid() const { return StringGrid4; }
     QPlainTextEdit* sourceMemo() const { return Memo1; }
     // The progress window of the running batch, or null.
     QPointer<TF_Progress> progressWindow() const { return F_Progress; }
@@ -87,6 +90,7 @@ public:
 
     Table& simpleView() { return simple_; }
     Table& detailView() { return detail_; }
+    Table& checkView() { return check_; }
     Table& conversionList() { return list_; }
 
     void FormCreate();
@@ -146,6 +150,8 @@ private:
     QWidget* activePage() const;
     void updateToolbarEnabled();
     void endBatch(bool ok, const QString& error);
+    void holdBatchRows(bool hold);
+    void showBatchRows();  // the rows held so far, still holding the next
     void fillMemo();
 
     // The form's controls, by the names the program's forms know them by.
@@ -160,6 +166,7 @@ private:
     StringGrid* StringGrid1;
     StringGrid* StringGrid2;
     StringGrid* StringGrid3;
+    StringGrid* StringGrid4;  // the check view
     QLabel* Image1;
     QLabel* Label1;
     QCheckBox* CheckBox1;
@@ -168,6 +175,7 @@ private:
     QWidget* TabSheet2;
     QWidget* Tabsheet3;
     QWidget* TabSheet4;
+    QWidget* TabSheet5;  // チェック
     QPlainTextEdit* Memo1;
 
     QPointer<TF_Progress> F_Progress;
@@ -178,6 +186,7 @@ private:
     std::shared_ptr<const CodePageTable> codePage_;
     Table simple_{3, 2};
     Table detail_{5, 2};
+    Table check_{kCheckColumns, 2};
     Table list_{2, 2};
     class BatchProgress;
     class SourceText;

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QScreen>
+#include <algorithm>
 
 #include "look/look.hpp"
 
@@ -48,9 +49,11 @@ TF_Progress::TF_Progress(QWidget* owner)
     ProgressBar1->setValue(0);
 }
 
-void TF_Progress::StepIt() {
-    if (ProgressBar1->value() < ProgressBar1->maximum())
-        ProgressBar1->setValue(ProgressBar1->value() + 1);
+void TF_Progress::StepIt() { StepBy(1); }
+
+void TF_Progress::StepBy(int steps) {
+    const int v = std::min(ProgressBar1->value() + std::max(steps, 0), ProgressBar1->maximum());
+    if (v != ProgressBar1->value()) ProgressBar1->setValue(v);
 }
 
 void TF_Progress::setStatus(const QString& text) {

@@ -22,6 +22,7 @@ public:
     QLabel* statusLabel() const { return Label2; }
 
     void StepIt();
+    void StepBy(int steps);  // several steps, shown at once
     void setStatus(const QString& text);
     // Centred on the owner when it is shown, else on the primary screen.
     void placeCentred();

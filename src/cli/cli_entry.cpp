@@ -20,31 +20,35 @@ namespace pf = morvane::platform;
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: morvane-cli [--view simple|detail] [--list FILE] [--codepage N] [--output FILE] "
-    "PATH...\n"
+    "Usage: morvane-cli [--view simple|detail|check] [--list FILE] [--codepage N]\n"
+    "                   [--encoding ansi|utf-8] [--output FILE] PATH...\n"
     "\n"
     "Inspects each Illustrator (.ai) or EPS file PATH, in order, as one batch: the version\n"
     "that created it, the version that last saved it, and how many linked files it lists.\n"
+    "A folder stands for the .ai and .eps files in it and its subfolders, sorted by path.\n"
     "Then the conversion list is applied to the simple view, and the chosen view is written\n"
     "byte for byte as the program's CSV export writes it: heading row, one row per file,\n"
     "and a trailing empty row, in the ANSI code page with CR LF line ends.\n"
     "\n"
-    "  --view simple|detail  the view to write (default simple): file name, created-with\n"
+    "  --view simple|detail|check\n"
+    "                        the view to write (default simple): file name, created-with\n"
     "                        and saved-with versions; or file name, xmp:CreatorTool,\n"
-    "                        AI8_CreatorVersion, Creator and the linked-file count\n"
+    "                        AI8_CreatorVersion, Creator and the linked-file count; or\n"
+    "                        the check: file name, fonts of live text, linked files found\n"
+    "                        of all, missing linked files, colour mode, artboard size\n"
     "  --list FILE           the conversion list (default: mrv.ini beside this program);\n"
     "                        a missing list is reported on standard error and ignored\n"
     "  --codepage N          the Windows code page of files and output (default: the\n"
     "                        system's ANSI code page; elsewhere MORVANE_CODEPAGE, then the\n"
     "                        locale's language, then 1252)\n"
+    "  --encoding ansi|utf-8 the output's encoding (default ansi: the code page above)\n"
     "  --output FILE         write to FILE (replaced whole; a device or pipe is written\n"
     "                        to) instead of standard output\n"
     "  --help                show this help\n"
     "\n"
-    "A path that cannot be inspected (missing, a folder, a device or pipe, unreadable,\n"
-    "too large) is reported on standard error and skipped; the others are still inspected\n"
-    "and converted. An output that is one of the paths or the list is refused before\n"
-    "anything is read.\n"
+    "A path that cannot be inspected (missing, unreadable, a device or pipe, too large) is\n"
+    "reported on standard error and skipped; the others are still inspected and converted.\n"
+    "An output that is one of the files or the list is refused before anything is read.\n"
     "Exit status: 0 when every path was inspected, 1 when any was skipped or the output\n"
     "or the list could not be used, 2 for bad options or a refused output.\n";
 
@@ -59,6 +63,7 @@ void say(const std::string& utf8) { pf::writeErrorLine(utf8); }
 struct Options {
     bool help = false;
     std::string view = "simple";
+    CsvEncoding encoding = CsvEncoding::Ansi;
     std::optional<pf::Path> list, output;
     std::shared_ptr<const CodePageTable> codePage;
     bool codePageGiven = false;  // else MORVANE_CODEPAGE may need a word
@@ -99,8 +104,17 @@ Options parseOptions(const std::vector<pf::Path>& args) {
             return o;
         } else if (options && a == "--view") {
             o.view = pf::argumentUtf8(value());
-            if (o.view != "simple" && o.view != "detail")
-                usageError("--view takes simple or detail, not '" + o.view + "'");
+            if (o.view != "simple" && o.view != "detail" && o.view != "check")
+                usageError("--view takes simple, detail or check, not '" + o.view + "'");
+        } else if (options && a == "--encoding") {
+            const std::string v = pf::argumentUtf8(value());
+            if (v == "utf-8" || v == "UTF-8" || v == "utf8") {
+                o.encoding = CsvEncoding::Utf8;
+            } else if (v == "ansi") {
+                o.encoding = CsvEncoding::Ansi;
+            } else {
+                usageError("--encoding takes ansi or utf-8, not '" + v + "'");
+            }
         } else if (options && a == "--list") {
             o.list = value();
         } else if (options && a == "--output") {
@@ -144,11 +158,12 @@ std::string shown(const pf::Path& p) {
 }
 
 // The export would overwrite a file the run reads: refused before anything is read.
-std::optional<std::string> overwritesAnInput(const Options& o, const pf::Path& listFile) {
+std::optional<std::string> overwritesAnInput(const Options& o, const std::vector<pf::Path>& paths,
+                                             const pf::Path& listFile) {
     const std::string target =
         o.output ? "出力ファイル \"" + shown(*o.output) + "\" " : std::string("標準出力");
     const pf::Path written = o.output ? *o.output : pf::Path();
-    for (const pf::Path& p : o.paths)
+    for (const pf::Path& p : paths)
         if (pf::sameFile(written, p))
             return target + "は調べるファイル \"" + shown(p) +
                    "\" と同じです。何も書き込みません。";
@@ -161,15 +176,17 @@ int execute(const Options& o) {
     if (!o.codePageGiven)
         if (const std::string w = pf::codePageSettingWarning(); !w.empty()) say(w);
     const pf::Path listFile = o.list ? *o.list : listPath();
-    if (const auto refused = overwritesAnInput(o, listFile)) {
+    const std::vector<pf::Path> paths = expandDropped(o.paths);
+    if (const auto refused = overwritesAnInput(o, paths, listFile)) {
         say(*refused);
         return 2;
     }
 
     const CodePageTable& cp = *o.codePage;
-    Table simple(3, 2), detail(5, 2), conv(2, 2);
+    Table simple(3, 2), detail(5, 2), check(kCheckColumns, 2), conv(2, 2);
     setUpSimpleView(simple);
     setUpDetailView(detail);
+    setUpCheckView(check);
     try {
         if (loadList(conv, listFile, cp) == ListLoad::Missing)
             say("変換リスト [" + shown(listFile) + "] が見つかりません。");
@@ -178,19 +195,22 @@ int execute(const Options& o) {
         return 1;
     }
 
-    ViewsSink sink(simple, detail, conv);
+    // The check is read only when it is asked for: the other views stay as fast as before.
+    const bool wantCheck = o.view == "check";
+    ViewsSink sink(simple, detail, conv, wantCheck ? &check : nullptr);
     InspectionContext ctx;
     ctx.codePage = o.codePage;
     ctx.sink = &sink;
-    const bool complete = inspectBatch(o.paths, ctx, OnFailure::SkipFile,
+    ctx.check = wantCheck;
+    const bool complete = inspectBatch(paths, ctx, OnFailure::SkipFile,
                                        [](const Error& e) { say(sentence(e.what())); });
 
-    const Table& chosen = o.view == "simple" ? simple : detail;
+    const Table& chosen = o.view == "simple" ? simple : wantCheck ? check : detail;
     try {
         if (o.output) {
-            exportView(chosen, *o.output, cp);
+            exportView(chosen, *o.output, cp, o.encoding);
         } else {
-            const std::string bytes = exportBytes(chosen, cp);
+            const std::string bytes = exportBytes(chosen, cp, o.encoding);
             pf::setBinaryStdout();
             if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() ||
                 std::fflush(stdout) != 0)

@@ -5,15 +5,19 @@
 
 namespace morvane {
 
-std::string exportBytes(const Table& view, const CodePageTable& cp) {
+std::string exportBytes(const Table& view, const CodePageTable& cp, CsvEncoding encoding) {
     std::vector<std::u16string> lines;
     lines.reserve(static_cast<std::size_t>(view.rowCount()));
     for (int r = 0; r < view.rowCount(); ++r) lines.push_back(CommaText(view.row(r)));
-    return encodeTextLines(lines, cp);
+    if (encoding == CsvEncoding::Ansi) return encodeTextLines(lines, cp);
+    std::string bytes;
+    for (const auto& line : lines) bytes += toUtf8(line) + "\r\n";
+    return bytes;
 }
 
-void exportView(const Table& view, const platform::Path& path, const CodePageTable& cp) {
-    platform::writeFileAtomic(path, exportBytes(view, cp));
+void exportView(const Table& view, const platform::Path& path, const CodePageTable& cp,
+                CsvEncoding encoding) {
+    platform::writeFileAtomic(path, exportBytes(view, cp, encoding));
 }
 
 }  // namespace morvane

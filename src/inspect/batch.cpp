@@ -1,6 +1,7 @@
 // The batch: each file's steps in order, and the failure rule of the front end.
 #include "inspect/batch.hpp"
 
+#include <algorithm>
 #include <filesystem>
 #include <new>
 #include <stdexcept>
@@ -32,7 +33,16 @@ void IllustratorSearch(const platform::Path& sFileName, std::int32_t iSumCount, 
     if (ctx.progress) ctx.progress->repaint();
     if (ctx.holder) ctx.holder->clear();
 
-    const InspectionResult r = inspectFile(sFileName, *ctx.codePage);
+    InspectionResult r;
+    if (ctx.check) {
+        // The same pass reads the check's facts; the links are looked for beside the file.
+        CheckReader check(ctx.codePage);
+        r = inspectFile(sFileName, *ctx.codePage, &check);
+        r.check = check.finish();
+        r.links = linkStatus(r.check->links, sFileName);
+    } else {
+        r = inspectFile(sFileName, *ctx.codePage);
+    }
     if (ctx.holder) ctx.holder->set(std::make_shared<InspectionSource>(sFileName, ctx.codePage));
     // Steps 2 to 6: the searches themselves are done above, in one pass.
     for (int k = 0; k < 5; ++k) step();
@@ -84,6 +94,35 @@ bool inspectBatch(const std::vector<platform::Path>& paths, InspectionContext& c
     }
     if (ctx.sink) ctx.sink->done();
     return complete;
+}
+
+std::vector<platform::Path> expandDropped(const std::vector<platform::Path>& paths) {
+    namespace fs = std::filesystem;
+    std::vector<platform::Path> out;
+    for (const auto& p : paths) {
+        std::error_code ec;
+        if (!fs::is_directory(p, ec)) {
+            out.push_back(p);
+            continue;
+        }
+        std::vector<platform::Path> found;
+        // Symbolic links to folders are not followed, so a loop cannot hold the batch.
+        for (fs::recursive_directory_iterator
+                 it(p, fs::directory_options::skip_permission_denied, ec),
+             end;
+             !ec && it != end; it.increment(ec)) {
+            std::error_code fe;
+            if (!it->is_regular_file(fe)) continue;
+            std::u16string ext = it->path().extension().u16string();
+            for (auto& c : ext) {
+                if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+            }
+            if (ext == u".ai" || ext == u".eps") found.push_back(it->path());
+        }
+        std::sort(found.begin(), found.end());
+        out.insert(out.end(), found.begin(), found.end());
+    }
+    return out;
 }
 
 }  // namespace morvane

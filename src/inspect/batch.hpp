@@ -47,6 +47,7 @@ struct InspectionContext {
     ProgressObserver* progress = nullptr;  // may be null
     ResultSink* sink = nullptr;            // may be null
     TextHolder* holder = nullptr;          // may be null
+    bool check = false;                    // also read what the check view shows
 };
 
 // " [ k / n ] name"
@@ -56,6 +57,11 @@ std::u16string statusText(std::int32_t iCount, std::int32_t iSumCount,
 // Inspects one file and adds its row. Errors (Error) pass out after the name was written.
 void IllustratorSearch(const platform::Path& sFileName, std::int32_t iSumCount, std::int32_t iCount,
                        InspectionContext& ctx);
+
+// Paths as a drop on the window or the command line gives them: files as they are,
+// folders as the .ai and .eps files in them and their subfolders (any letter case),
+// sorted by path.
+std::vector<platform::Path> expandDropped(const std::vector<platform::Path>& paths);
 
 enum class OnFailure {
     SkipFile,   // report the file, clear its row, go on (the headless inspector)

@@ -4,13 +4,20 @@
 // bytes is exactly a marker in the decoded text, and only the values need decoding.
 #include "inspect/inspect.hpp"
 
+#include "check/check.hpp"
+
 #include "base/codepage.hpp"
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#define MORVANE_AVX2 1
 #endif
 
 namespace morvane {
@@ -26,6 +33,12 @@ constexpr std::string_view kAnchor = "%!PS-Adobe-3.0";
 constexpr std::string_view kAi8 = "%%AI8_CreatorVersion:";
 constexpr std::string_view kCreator = "%%Creator:";
 constexpr std::string_view kDocFiles = "%%DocumentFiles:";
+
+// The bytes a value of kValueLimit units can take at most: two a unit (a pair, or a lone
+// CR read as CR LF), and two more so that the last character is decoded as in the whole text.
+constexpr std::size_t kValueBytes = 2 * kValueLimit + 2;
+// The buffer holds a piece, or the longest value whole.
+constexpr std::size_t kBufferSize = std::max(kReadPiece, kValueBytes);
 
 struct Marks {
     std::size_t open = npos, close = npos, anchor = npos, ai8 = npos, creator = npos, docs = npos;
@@ -43,9 +56,8 @@ struct View {
 class Source {
 public:
     virtual ~Source() = default;
-    // Bytes from offset on: at least len of them unless the file ends first.
+    // Bytes from offset on: at least len of them (len <= kBufferSize) unless the file ends first.
     virtual View at(std::size_t offset, std::size_t len) = 0;
-    virtual std::size_t chunk() const = 0;
 };
 
 class MemorySource : public Source {
@@ -54,132 +66,239 @@ public:
     View at(std::size_t offset, std::size_t) override {
         return {offset < b_.size() ? b_.substr(offset) : std::string_view(), true};
     }
-    std::size_t chunk() const override { return b_.size(); }
 
 private:
     std::string_view b_;
 };
 
+// One read buffer per thread, kept from file to file and never cleared: only what a
+// read put there is looked at.
+char* readBuffer() {
+    thread_local const std::unique_ptr<char[]> buffer(new char[kBufferSize]);
+    return buffer.get();
+}
+
 class FileSource : public Source {
 public:
-    explicit FileSource(platform::InputFile& f) : f_(f) {}
+    explicit FileSource(platform::InputFile& f) : f_(f), buf_(readBuffer()), size_(f.size()) {}
     View at(std::size_t offset, std::size_t len) override {
-        const bool inside = offset >= off_ && offset - off_ <= buf_.size();
-        if (inside && (end_ || offset - off_ + len <= buf_.size()))
-            return {std::string_view(buf_).substr(offset - off_), end_};
-        buf_.clear();
-        off_ = offset;
-        end_ = false;
-        // Grows as it goes, so "to the end of the file" needs no size in advance.
-        const std::size_t want = std::max(len, kChunk);
-        while (buf_.size() < want) {
-            const std::size_t old = buf_.size();
-            const std::size_t step = std::min(want - old, std::max(kChunk, old));
-            buf_.resize(old + step);
-            const std::size_t got = f_.readAt(offset + old, buf_.data() + old, step);
-            buf_.resize(old + got);
-            if (got < step) {
-                end_ = true;
-                break;
-            }
+        if (offset < off_ || offset - off_ > got_ || (!end_ && offset + len > off_ + got_)) {
+            // Up to the size the file had when opened, so reading a file to its end takes
+            // one read. A file that reports no size (or grew) is read until a read comes short.
+            const std::size_t piece = std::max(len, kReadPiece);
+            const std::size_t want =
+                offset < size_
+                    ? static_cast<std::size_t>(std::min<std::uint64_t>(piece, size_ - offset))
+                    : piece;
+            off_ = offset;
+            got_ = f_.readAt(offset, buf_, want);
+            end_ = got_ < want || offset + got_ == size_;
         }
-        return {buf_, end_};
+        return {std::string_view(buf_ + (offset - off_), got_ - (offset - off_)), end_};
     }
-    std::size_t chunk() const override { return kChunk; }
 
 private:
-    // Small enough to stay in the processor's cache while it is searched.
-    static constexpr std::size_t kChunk = 1u << 20;
     platform::InputFile& f_;
-    std::string buf_;
-    std::size_t off_ = 0;
+    char* buf_;
+    std::uint64_t size_;
+    std::size_t off_ = 0, got_ = 0;
     bool end_ = false;
 };
+
+std::uint64_t load8(const char* p) {
+    std::uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
+}
 
 // Finds the first place of every marker in one pass over the bytes.
 class Scanner {
 public:
+    // With a check reader, its candidates are found in the same loop and it reads on to
+    // the end of the file.
+    explicit Scanner(CheckReader* check = nullptr) : check_(check) {}
     Marks run(Source& src) {
-        constexpr std::size_t kLongest = kAi8.size();
+        // The check judges a candidate with more bytes behind it.
+        const std::size_t longest =
+            check_ ? std::max(kAi8.size(), CheckReader::kLookahead + 1) : kAi8.size();
         std::size_t base = 0;
         for (;;) {
-            const View v = src.at(base, src.chunk());
+            const View v = src.at(base, kReadPiece);
             b_ = v.bytes;
             base_ = base;
             // A marker that may run past this piece is looked at with the next one.
             const std::size_t limit =
-                v.toEnd ? b_.size() : (b_.size() > kLongest ? b_.size() - kLongest + 1 : 0);
-            if (scan(limit) || v.toEnd || limit == 0) return m_;
+                v.toEnd ? b_.size() : (b_.size() > longest ? b_.size() - longest + 1 : 0);
+            bool done;
+            if (check_) {
+                check_->beginPiece(b_, limit, v.toEnd);
+                done = scan<true>(limit);
+                check_->endPiece();
+            } else {
+                done = scan<false>(limit);
+            }
+            if (done || v.toEnd || limit == 0) return m_;
             base += limit;
         }
     }
 
 private:
     // Looks at the places [0, limit) of the piece; true when nothing is left to find.
+    // With kCheck the check's candidates are found too: "%A?9" and "<?" besides ours.
+    template <bool kCheck>
     bool scan(std::size_t limit) {
-        const std::size_t n = b_.size();
         std::size_t i = 0;
-#if defined(__SSE2__)
-        const __m128i pct = _mm_set1_epi8('%'), bang = _mm_set1_epi8('!'), lt = _mm_set1_epi8('<'),
-                      x = _mm_set1_epi8('x'), slash = _mm_set1_epi8('/');
-        while (i + 16 <= limit && i + 17 <= n) {
-            const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b_.data() + i));
-            const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b_.data() + i + 1));
-            const __m128i afterPct =
-                _mm_or_si128(_mm_cmpeq_epi8(v1, pct), _mm_cmpeq_epi8(v1, bang));
-            const __m128i afterLt = _mm_or_si128(_mm_cmpeq_epi8(v1, x), _mm_cmpeq_epi8(v1, slash));
-            const __m128i hit = _mm_or_si128(_mm_and_si128(_mm_cmpeq_epi8(v0, pct), afterPct),
-                                             _mm_and_si128(_mm_cmpeq_epi8(v0, lt), afterLt));
-            unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
-            while (mask != 0) {
-                const unsigned bit = static_cast<unsigned>(__builtin_ctz(mask));
-                mask &= mask - 1;
-                if (candidate(i + bit)) return true;
-            }
-            i += 16;
-        }
+#if defined(MORVANE_AVX2)
+        static const bool avx2 = __builtin_cpu_supports("avx2");
+        if (avx2) i = scanAvx2<kCheck>(limit);
 #endif
+#if defined(__SSE2__)
+        if (i != npos) i = scanSse2<kCheck>(i, limit);
+#endif
+        if (i == npos) return true;
+        const std::size_t n = b_.size();
         for (; i < limit && i + 1 < n; ++i) {
             const char c = b_[i], d = b_[i + 1];
-            if ((c == '%' && (d == '%' || d == '!')) || (c == '<' && (d == 'x' || d == '/'))) {
-                if (candidate(i)) return true;
+            if ((c == '%' && (d == '%' || d == '!' || (kCheck && d == 'A'))) ||
+                (c == '<' && (d == 'x' || d == '/' || (kCheck && d == '?')))) {
+                if (candidate<kCheck>(i)) return true;
             }
         }
         return false;
     }
+
+#if defined(MORVANE_AVX2)
+    // The places among the 32 at p where a candidate starts, one bit each.
+    template <bool kCheck>
+    [[gnu::target("avx2")]] static unsigned hitsAvx2(const char* p) {
+        const __m256i v0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+        const __m256i isPct = _mm256_cmpeq_epi8(v0, _mm256_set1_epi8('%'));
+        const __m256i isLt = _mm256_cmpeq_epi8(v0, _mm256_set1_epi8('<'));
+        if constexpr (kCheck) {
+            // Most blocks hold neither: the check's extra followers cost nothing there.
+            const __m256i any = _mm256_or_si256(isPct, isLt);
+            if (_mm256_testz_si256(any, any)) return 0;
+        }
+        const __m256i v1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 1));
+        __m256i afterPct = _mm256_or_si256(_mm256_cmpeq_epi8(v1, _mm256_set1_epi8('%')),
+                                           _mm256_cmpeq_epi8(v1, _mm256_set1_epi8('!')));
+        __m256i afterLt = _mm256_or_si256(_mm256_cmpeq_epi8(v1, _mm256_set1_epi8('x')),
+                                          _mm256_cmpeq_epi8(v1, _mm256_set1_epi8('/')));
+        if constexpr (kCheck) {
+            const __m256i v3 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 3));
+            afterPct = _mm256_or_si256(
+                afterPct, _mm256_and_si256(_mm256_cmpeq_epi8(v1, _mm256_set1_epi8('A')),
+                                           _mm256_cmpeq_epi8(v3, _mm256_set1_epi8('9'))));
+            afterLt = _mm256_or_si256(afterLt, _mm256_cmpeq_epi8(v1, _mm256_set1_epi8('?')));
+        }
+        const __m256i hit =
+            _mm256_or_si256(_mm256_and_si256(isPct, afterPct), _mm256_and_si256(isLt, afterLt));
+        return static_cast<unsigned>(_mm256_movemask_epi8(hit));
+    }
+
+    // 64 places at a time; returns where it stopped, or npos when nothing is left to find.
+    // Candidates are rare: the loop only tests, and leaves them to the out-of-line call.
+    template <bool kCheck>
+    [[gnu::target("avx2")]] std::size_t scanAvx2(std::size_t limit) {
+        const char* p = b_.data();
+        const std::size_t n = b_.size();
+        std::size_t i = 0;
+        for (; i + 64 <= limit && i + 64 + (kCheck ? 3 : 1) <= n; i += 64) {
+            std::uint64_t mask =
+                hitsAvx2<kCheck>(p + i) | std::uint64_t{hitsAvx2<kCheck>(p + i + 32)} << 32;
+            if (mask == 0) [[likely]]
+                continue;
+            do {
+                if (candidate<kCheck>(i + static_cast<unsigned>(__builtin_ctzll(mask))))
+                    return npos;
+                mask &= mask - 1;
+            } while (mask != 0);
+        }
+        return i;
+    }
+#endif
+
+#if defined(__SSE2__)
+    // 16 places at a time from i; returns where it stopped, or npos when nothing is left to find.
+    template <bool kCheck>
+    std::size_t scanSse2(std::size_t i, std::size_t limit) {
+        const char* p = b_.data();
+        const std::size_t n = b_.size();
+        const __m128i pct = _mm_set1_epi8('%'), bang = _mm_set1_epi8('!'), lt = _mm_set1_epi8('<'),
+                      x = _mm_set1_epi8('x'), slash = _mm_set1_epi8('/');
+        for (; i + 16 <= limit && i + 16 + (kCheck ? 3 : 1) <= n; i += 16) {
+            const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+            const __m128i isPct = _mm_cmpeq_epi8(v0, pct), isLt = _mm_cmpeq_epi8(v0, lt);
+            if (kCheck && _mm_movemask_epi8(_mm_or_si128(isPct, isLt)) == 0) continue;
+            const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 1));
+            __m128i afterPct = _mm_or_si128(_mm_cmpeq_epi8(v1, pct), _mm_cmpeq_epi8(v1, bang));
+            __m128i afterLt = _mm_or_si128(_mm_cmpeq_epi8(v1, x), _mm_cmpeq_epi8(v1, slash));
+            if constexpr (kCheck) {
+                const __m128i v3 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 3));
+                afterPct =
+                    _mm_or_si128(afterPct, _mm_and_si128(_mm_cmpeq_epi8(v1, _mm_set1_epi8('A')),
+                                                         _mm_cmpeq_epi8(v3, _mm_set1_epi8('9'))));
+                afterLt = _mm_or_si128(afterLt, _mm_cmpeq_epi8(v1, _mm_set1_epi8('?')));
+            }
+            const __m128i hit =
+                _mm_or_si128(_mm_and_si128(isPct, afterPct), _mm_and_si128(isLt, afterLt));
+            auto mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
+            while (mask != 0) {
+                const auto bit = static_cast<unsigned>(__builtin_ctz(mask));
+                mask &= mask - 1;
+                if (candidate<kCheck>(i + bit)) return npos;
+            }
+        }
+        return i;
+    }
+#endif
 
     bool at(std::size_t i, std::string_view marker) const {
         return b_.size() - i >= marker.size() &&
                std::memcmp(b_.data() + i, marker.data(), marker.size()) == 0;
     }
 
-    // Returns true once every marker that can still matter has been found.
-    bool candidate(std::size_t i) {
-        const char c = b_[i], d = b_[i + 1];
-        const std::size_t pos = base_ + i;
-        if (c == '<') {
-            if (d == 'x') {
-                if (m_.open == npos && at(i, kOpen)) m_.open = pos;
-            } else if (m_.open != npos && m_.close == npos && pos >= m_.open + kOpen.size() &&
-                       at(i, kClose)) {
-                m_.close = pos;
-            }
-        } else if (d == '!') {
-            if (m_.anchor == npos && at(i, kAnchor)) m_.anchor = pos;
-        } else {
-            if (m_.docs == npos && at(i, kDocFiles)) m_.docs = pos;
-            // The character right after the anchor is passed over.
-            if (m_.anchor != npos && pos >= m_.anchor + kAnchor.size() + 1) {
-                if (m_.ai8 == npos && at(i, kAi8)) m_.ai8 = pos;
-                if (m_.creator == npos && at(i, kCreator)) m_.creator = pos;
-            }
+    // The one place a candidate ("%%", "%!", "<x" or "</" at i) is examined. Returns true
+    // once every marker that can still matter has been found. Kept out of line: the
+    // search loops keep their registers, and most candidates fail on the first 8 bytes.
+    // With kCheck the check sees its candidates first, and the pass never ends early.
+    template <bool kCheck>
+    [[gnu::noinline]] bool candidate(std::size_t i) {
+        if constexpr (kCheck) {
+            const char c = b_[i], d = b_[i + 1];
+            if (c == '<' ? (d == 'x' || d == '?')
+                         : (d == '%' || (d == 'A' && i + 3 < b_.size() && b_[i + 3] == '9')))
+                check_->candidate(i);
+            if (d == 'A' || d == '?') return false;
         }
-        return m_.complete();
+        if (b_.size() - i < 8) return false;  // every marker is longer
+        const std::uint64_t head = load8(b_.data() + i);
+        const std::size_t pos = base_ + i;
+        if (head == load8(kOpen.data())) {
+            if (m_.open == npos && at(i, kOpen)) m_.open = pos;
+        } else if (head == load8(kClose.data())) {
+            if (m_.open != npos && m_.close == npos && pos >= m_.open + kOpen.size() &&
+                at(i, kClose))
+                m_.close = pos;
+        } else if (head == load8(kAnchor.data())) {
+            if (m_.anchor == npos && at(i, kAnchor)) m_.anchor = pos;
+        } else if (head == load8(kDocFiles.data())) {
+            if (m_.docs == npos && at(i, kDocFiles)) m_.docs = pos;
+        } else if (head == load8(kAi8.data()) || head == load8(kCreator.data())) {
+            // The character right after the anchor is passed over.
+            if (m_.anchor == npos || pos < m_.anchor + kAnchor.size() + 1) return false;
+            if (m_.ai8 == npos && at(i, kAi8)) m_.ai8 = pos;
+            if (m_.creator == npos && at(i, kCreator)) m_.creator = pos;
+        } else {
+            return false;
+        }
+        return !kCheck && m_.complete();
     }
 
     std::string_view b_;
     std::size_t base_ = 0;
     Marks m_;
+    CheckReader* check_;
 };
 
 bool isBreak(u8 c) { return c == '\r' || c == '\n'; }
@@ -214,13 +333,14 @@ class Values {
 public:
     Values(Source& src, const CodePageTable& cp) : src_(src), cp_(cp) {}
 
-    // The text of [from, to); to == npos runs to the end of the file.
+    // The text of [from, to), cut after kValueLimit units; to == npos runs to the end of the file.
     std::u16string range(std::size_t from, std::size_t to) {
-        const View v = src_.at(from, to == npos ? npos - from : to - from);
-        const std::string_view b = v.bytes.substr(0, to == npos ? v.bytes.size() : to - from);
+        const std::size_t len = std::min(to == npos ? npos : to - from, kValueBytes);
+        const std::string_view b = src_.at(from, len).bytes.substr(0, len);
         std::u16string out;
         out.reserve(b.size());
         appendText(cp_, bytesOf(b), bytesOf(b) + b.size(), out);
+        if (out.size() > kValueLimit) out.resize(kValueLimit);
         return out;
     }
 
@@ -232,14 +352,16 @@ public:
         return i + decodeChar(cp_, bytesOf(v), bytesOf(v) + v.size()).size;
     }
 
-    // The next CR or LF at or after i, or the end of the file.
-    std::size_t nextBreak(std::size_t i) {
+    // The next CR or LF at or after i, or the end of the file; looks at most at `most` bytes.
+    std::size_t nextBreak(std::size_t i, std::size_t most = npos) {
         for (;;) {
-            const View v = src_.at(i, 4096);
-            const std::size_t k = findBreak(v.bytes);
+            const View v = src_.at(i, std::min(most, kBufferSize));
+            const std::string_view b = v.bytes.substr(0, std::min(most, v.bytes.size()));
+            const std::size_t k = findBreak(b);
             if (k != npos) return i + k;
-            i += v.bytes.size();
-            if (v.toEnd || v.bytes.empty()) return i;
+            i += b.size();
+            most -= b.size();
+            if (v.toEnd || b.empty() || most == 0) return i;
         }
     }
 
@@ -256,9 +378,11 @@ public:
         if (isEnd(start)) return {};
         const bool broke = isBreak(byte(start));
         const std::size_t s = afterChar(start);
-        const std::size_t e = nextBreak(s);
-        std::u16string out = range(s, e);
-        if (broke) out.insert(out.begin(), u'\n');
+        std::u16string out = range(s, nextBreak(s, kValueBytes));
+        if (broke) {
+            out.insert(out.begin(), u'\n');
+            if (out.size() > kValueLimit) out.resize(kValueLimit);
+        }
         return out;
     }
 
@@ -300,8 +424,8 @@ private:
     const CodePageTable& cp_;
 };
 
-InspectionResult inspectSource(Source& src, const CodePageTable& cp) {
-    const Marks m = Scanner().run(src);
+InspectionResult inspectSource(Source& src, const CodePageTable& cp, CheckReader* check = nullptr) {
+    const Marks m = Scanner(check).run(src);
     Values v(src, cp);
     InspectionResult r;
     if (m.open != npos) r.creatorTool = v.range(m.open + kOpen.size(), m.close);
@@ -318,10 +442,11 @@ InspectionResult inspectBytes(std::string_view bytes, const CodePageTable& cp) {
     return inspectSource(src, cp);
 }
 
-InspectionResult inspectFile(const platform::Path& path, const CodePageTable& cp) {
+InspectionResult inspectFile(const platform::Path& path, const CodePageTable& cp,
+                             CheckReader* check) {
     platform::InputFile f = platform::InputFile::open(path);
     FileSource src(f);
-    return inspectSource(src, cp);
+    return inspectSource(src, cp, check);
 }
 
 std::string readWholeFile(const platform::Path& path) {

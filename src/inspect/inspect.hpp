@@ -1,11 +1,14 @@
 // File inspection: the markers of one file, found in its raw bytes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "check/check.hpp"
 #include "platform/platform.hpp"
 
 namespace morvane {
@@ -15,13 +18,26 @@ struct InspectionResult {
     std::u16string ai8;          // %%AI8_CreatorVersion: after the first %!PS-Adobe-3.0
     std::u16string creator;      // %%Creator: after the first %!PS-Adobe-3.0
     std::int64_t linkCount = 0;  // %%DocumentFiles: plus its %%+ lines
+    // The check view's facts, when the batch asked for them.
+    std::optional<CheckResult> check;
+    LinkStatus links;
     bool operator==(const InspectionResult&) const = default;
 };
 
+// A value keeps at most its first kValueLimit UTF-16 units; the rest is passed over
+// without being held. No real value comes near it, and a cell or a spreadsheet could not
+// hold what a value left open to the end of a huge file would give.
+constexpr std::size_t kValueLimit = 65536;
+// How much of a file one read takes: files are streamed, whatever their size. Measured
+// (bench/run.sh): smaller pieces cost more reads, larger ones fall out of the cache.
+constexpr std::size_t kReadPiece = std::size_t{1} << 18;
+
 // The inspection of raw bytes, searched without decoding the whole text.
 InspectionResult inspectBytes(std::string_view bytes, const CodePageTable& cp);
-// The same, streaming the file in pieces. Throws Error when it cannot be read.
-InspectionResult inspectFile(const platform::Path& path, const CodePageTable& cp);
+// The same, streaming the file in pieces, and feeding the check in the same pass when one
+// is given. Throws Error when it cannot be read.
+InspectionResult inspectFile(const platform::Path& path, const CodePageTable& cp,
+                             CheckReader* check = nullptr);
 
 // All bytes of a file. Throws Error naming the full path and the system's reason.
 std::string readWholeFile(const platform::Path& path);

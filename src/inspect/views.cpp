@@ -22,6 +22,7 @@ void ViewsSink::name(const std::u16string& fileName) {
     // The row is read afresh at each write: the simple view decides it for both.
     simple_.setCell(0, simple_.rowCount() - 1, fileName);
     detail_.setCell(0, simple_.rowCount() - 1, fileName);
+    if (check_) check_->setCell(kCheckName, simple_.rowCount() - 1, fileName);
 }
 
 void ViewsSink::results(const InspectionResult& r) {
@@ -34,6 +35,12 @@ void ViewsSink::results(const InspectionResult& r) {
     std::u16string count;
     for (char c : std::to_string(r.linkCount)) count.push_back(static_cast<char16_t>(c));
     detail_.setCell(4, row(), count);
+    if (check_) {
+        const auto cells = checkCells(r.check ? *r.check : CheckResult{}, r.links);
+        for (int c = kCheckFonts; c < kCheckColumns; ++c)
+            check_->setCell(c, row(), cells[static_cast<std::size_t>(c - 1)]);
+        check_->setRowCount(simple_.rowCount() + 1);
+    }
     simple_.setRowCount(simple_.rowCount() + 1);
     detail_.setRowCount(detail_.rowCount() + 1);
 }
@@ -41,6 +48,7 @@ void ViewsSink::results(const InspectionResult& r) {
 void ViewsSink::skipped() {
     simple_.clearRow(simple_.rowCount() - 1);
     detail_.clearRow(detail_.rowCount() - 1);
+    if (check_) check_->clearRow(check_->rowCount() - 1);
 }
 
 void ViewsSink::done() { ListConvert(simple_, list_); }

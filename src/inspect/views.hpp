@@ -16,8 +16,9 @@ void setUpDetailView(Table& t);
 // A skipped file's row is cleared; at the batch's end the list converts the simple view.
 class ViewsSink : public ResultSink {
 public:
-    ViewsSink(Table& simple, Table& detail, const Table& list)
-        : simple_(simple), detail_(detail), list_(list) {}
+    // The check view is written too when given; its rows follow the simple view's.
+    ViewsSink(Table& simple, Table& detail, const Table& list, Table* check = nullptr)
+        : simple_(simple), detail_(detail), list_(list), check_(check) {}
     void name(const std::u16string& fileName) override;
     void results(const InspectionResult& r) override;
     void skipped() override;
@@ -27,6 +28,7 @@ private:
     Table& simple_;
     Table& detail_;
     const Table& list_;
+    Table* check_;
 };
 
 }  // namespace morvane

@@ -1,8 +1,14 @@
 #include "look/look.hpp"
 
+#include <QApplication>
 #include <QPalette>
 #include <QString>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QWidget>
+
+#include <algorithm>
+#include <cmath>
 
 // Q_INIT_RESOURCE names a function in the global namespace.
 static void initResourcesOnce() {
@@ -35,5 +41,29 @@ void setTextColour(QWidget* w, const QColor& c) {
 }
 
 void initResources() { initResourcesOnce(); }
+
+QPixmap artwork(const QString& name, QSize size, qreal devicePixelRatio) {
+    initResources();
+    const int drawn = std::clamp(static_cast<int>(std::ceil(devicePixelRatio - 0.01)), 1, 3);
+    QPixmap pm(QStringLiteral(":/artwork/%1%2.png")
+                   .arg(name, drawn == 1 ? QString() : QStringLiteral("@%1x").arg(drawn)));
+    const QSize want = (QSizeF(size) * devicePixelRatio).toSize();
+    if (pm.size() != want) pm = pm.scaled(want, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    pm.setDevicePixelRatio(devicePixelRatio);
+    return pm;
+}
+
+QIcon programIcon() {
+    initResources();
+    QIcon icon;
+    for (int size : {16, 24, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/artwork/icon-%1.png").arg(size), QSize(size, size));
+    return icon;
+}
+
+void useProgramStyle() {
+    if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion")))
+        QApplication::setStyle(fusion);
+}
 
 }  // namespace morvane

@@ -3,6 +3,10 @@
 
 #include <QColor>
 #include <QFont>
+#include <QIcon>
+#include <QPixmap>
+#include <QSize>
+#include <QString>
 
 class QWidget;
 
@@ -14,5 +18,13 @@ QFont pixelFont(const char* family, int pixels);
 void setTextColour(QWidget* w, const QColor& c);
 // The pictures live in a static library: the linker keeps them only when asked to.
 void initResources();
+// A picture of resources/artwork at a size in device-independent pixels: drawn ahead at
+// 1x, 2x and 3x (scripts/render-artwork.sh), so only ratios between those are scaled.
+QPixmap artwork(const QString& name, QSize size, qreal devicePixelRatio);
+// The window icon at every size the desktop may ask for.
+QIcon programIcon();
+// Fusion for the whole application: it draws with the palettes the windows set, where the
+// native Windows style paints its own light tabs under the program's white labels.
+void useProgramStyle();
 
 }  // namespace morvane

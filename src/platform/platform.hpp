@@ -64,7 +64,8 @@ std::vector<int> supportedCodePages();
 // The text of a path as the program shows it (UTF-16; on POSIX the bytes as UTF-8).
 std::u16string pathText(const Path& p);
 Path pathFromText(std::u16string_view text);
-// The file name the views show: after the last '/' on POSIX, after the last '\' or ':' on Windows.
+// The file name the views show: after the last '/' on POSIX, after the last '\', '/' or ':'
+// on Windows.
 std::u16string fileNameOf(std::u16string_view path);
 Path executablePath();
 Path executableDir();
@@ -86,9 +87,12 @@ public:
     static InputFile open(const Path& path);
     // Reads up to len bytes at offset; fewer only at the end of the file, 0 past it.
     std::size_t readAt(std::uint64_t offset, char* buffer, std::size_t len);
+    // The size the system gave when the file was opened.
+    std::uint64_t size() const { return size_; }
 
 private:
     std::intptr_t handle_ = -1;  // POSIX descriptor or Windows HANDLE
+    std::uint64_t size_ = 0;
     Path path_;
 };
 
@@ -99,7 +103,6 @@ bool sameFile(const Path& a, const Path& b);
 
 // ---- text files (mrv.ini, the export) ----
 // Errors carry the program's messages for system codes 2, 3, 4, 5 and others.
-// Whether something other than a folder is there, as Windows counts files.
 bool regularFileExists(const Path& path);
 // All bytes of an existing file.
 std::string readTextFileBytes(const Path& path);

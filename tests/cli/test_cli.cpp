@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "base/codepage.hpp"
 #include "support.hpp"
 
 namespace fs = std::filesystem;
@@ -83,9 +84,9 @@ TEST(Cli, SkipsWhatCannotBeInspectedAndGoesOn) {
     const CliRun r = run("--codepage 1252 --list /nonexistent/mrv.ini " + a + " " + missing + " " +
                          folder + " " + a + " " + missing);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, kSimpleHeading1252 + "a.eps,,A\r\na.eps,,A\r\n,,\r\n");
-    EXPECT_NE(r.err.find("変換リスト [/nonexistent/mrv.ini] が見つかりません。"),
-              std::string::npos);
+    // The folder stands for the a.eps in it.
+    EXPECT_EQ(r.out, kSimpleHeading1252 + "a.eps,,A\r\na.eps,,A\r\na.eps,,A\r\n,,\r\n");
+    EXPECT_NE(r.err.find("変換リスト [/nonexistent/mrv.ini] が見つかりません。"), std::string::npos);
     EXPECT_NE(r.err.find((dir.path() / "missing.ai").string()), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("指定されたファイルが見つかりません。"), std::string::npos) << r.err;
 }
@@ -141,4 +142,36 @@ TEST(Cli, CorpusInOneBatch) {
     EXPECT_NE(r.out.find("cs6-hydra-cover.ai,\"Adobe Illustrator CS6 (Windows)\",16.0.0,"
                          "\"Adobe Illustrator(R) 16.0\",0\r\n"),
               std::string::npos);
+}
+
+// The check view, written like the others; a folder is its .ai and .eps files, sorted by
+// path; UTF-8 when asked; links found beside the file or in its Links folder.
+TEST(Cli, CheckViewOfAFolder) {
+    TempDir dir;
+    const fs::path data = fs::path(MORVANE_TEST_DATA) / "check";
+    fs::create_directories(dir.path() / "b" / "Links");
+    fs::copy_file(data / "links-manifest.ai", dir.path() / "b" / "Z.AI");
+    writeAll(dir.path() / "b" / "map.png", "x");
+    writeAll(dir.path() / "b" / "Links" / "photo.psd", "x");
+    fs::copy_file(data / "dsc-sjis.eps", dir.path() / "a.eps");
+    fs::copy_file(data / "fonts-xap.eps", dir.path() / "b" / "c.eps");
+    writeAll(dir.path() / "b" / "notes.txt", "not inspected");
+    const std::string args = "--list /nonexistent --view check " + quote(dir.path().string());
+
+    const std::string utf8 =
+        "ファイル名,使用フォント,リンク,リンク切れ,カラーモード,アートボードサイズ\r\n"
+        "a.eps,\"1: ＭＳ明朝\",0/2,\"表ソ.psd, 地図.png\",,\"35.3 × 70.6 mm\"\r\n"
+        "Z.AI,,2/4,\"ロゴ & 地図.tif, 写真.jpg\",CMYK,\r\n"
+        "c.eps,\"3: ArialMT, KozGoPr6N-Regular, ヒラギノ角ゴ Pro W3\",0/0,,,\"210.0 × 297.0 "
+        "mm\"\r\n"
+        ",,,,,\r\n";
+    CliRun r = run("--codepage 932 --encoding utf-8 " + args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, utf8);
+
+    // By default in the ANSI code page, as the export writes it.
+    r = run("--codepage 932 " + args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    const auto cp = morvane::platform::codePage(932);
+    EXPECT_EQ(r.out, morvane::encode(*cp, morvane::fromUtf8(utf8)));
 }

@@ -20,18 +20,6 @@ using morvane::test::writeAll;
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
-
 const std::string kEps = "%!PS-Adobe-3.0\r\n%%Creator: Adobe Illustrator(R) 16.0\r\n";
 const std::string kList = "raw,name\r\nAdobe Illustrator(R) 16.0,CS6\r\n";
 
@@ -226,29 +214,4 @@ TEST(CliHostile, EachCaseSaysWhyAndLosesNothing) {
         EXPECT_TRUE(fs::is_character_file("/dev/null"));
         EXPECT_TRUE(fs::is_character_file("/dev/full"));
     }
-}
-
-// A file too large to hold in memory fails alone: the files after it are still inspected.
-TEST(CliHostile, AFileTooLargeToHoldIsReportedAndTheBatchGoesOn) {
-    if (kSanitized) GTEST_SKIP() << "the sanitizers need more address space than the limit leaves";
-    TempDir dir;
-    const fs::path huge = dir.path() / "huge.ai";
-    {
-        // A value with no end: it runs to the end of the file, 160 MB once decoded.
-        std::string body = "<xmp:CreatorTool>";
-        body.resize(80u << 20, 'x');
-        writeAll(huge, body);
-    }
-    writeAll(dir.path() / "a.eps", kEps);
-    const Outcome r = run(dir.path(), dir.path(),
-                          "ulimit -v 300000; '" + std::string(MORVANE_CLI) +
-                              "' --codepage 1252 --list none.ini huge.ai a.eps >'" +
-                              (dir.path() / "out").string() + "'");
-    EXPECT_EQ(r.status, 1) << r.err;
-    EXPECT_NE(
-        r.err.find("ファイル \"" + huge.string() +
-                   "\" を調べられません。このコマンドを実行するのに十分な記憶域がありません。"),
-        std::string::npos)
-        << r.err;
-    EXPECT_NE(r.out.find("a.eps,,\"Adobe Illustrator(R) 16.0\"\r\n,,\r\n"), std::string::npos);
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <new>
 #include <random>
 
 #include "base/codepage.hpp"
@@ -26,6 +27,13 @@ InspectionResult fast(std::string_view bytes, const CodePageTable& cp = cp1252()
 }
 InspectionResult literal(std::string_view bytes, const CodePageTable& cp = cp1252()) {
     return inspectText(inspectionText(bytes, cp));
+}
+// The literal algorithm's values, each cut after kValueLimit units as the program keeps them.
+InspectionResult literalCut(std::string_view bytes, const CodePageTable& cp = cp1252()) {
+    InspectionResult r = literal(bytes, cp);
+    for (std::u16string* v : {&r.creatorTool, &r.ai8, &r.creator})
+        if (v->size() > kValueLimit) v->resize(kValueLimit);
+    return r;
 }
 
 std::string show(const InspectionResult& r) {
@@ -273,7 +281,7 @@ TEST(Inspection, CorpusShowsWhatRealFilesHold) {
 // come out as it does from memory.
 TEST(Inspection, StreamedFilesAgreeAcrossPieceEdges) {
     test::TempDir dir;
-    const std::size_t edge = 1u << 20;
+    const std::size_t edge = kReadPiece;
     const std::string tail =
         "%%Creator: Adobe Illustrator(R) 24.0\r\n%%AI8_CreatorVersion: 25.4.1\r\n"
         "%%DocumentFiles:a.psd\r\n%%+b.psd\r\n%%+c.psd\r\n<xmp:CreatorTool>Adobe Illustrator 28.3 "
@@ -290,10 +298,69 @@ TEST(Inspection, StreamedFilesAgreeAcrossPieceEdges) {
         EXPECT_EQ(want.linkCount, 3);
         EXPECT_EQ(show(inspectFile(file, cp932())), show(want));
     }
-    // A value that runs to the end of a file larger than a piece.
-    std::string s = "<xmp:CreatorTool>" + std::string(3 * edge, 'a');
-    test::writeAll(dir.path() / "open.ai", s);
-    EXPECT_EQ(inspectFile(dir.path() / "open.ai", cp1252()).creatorTool.size(), 3 * edge);
+}
+
+// Around the limit, every value is the literal algorithm's value cut after kValueLimit
+// units, from memory and from a file, whatever character or line break falls on the cut.
+TEST(Inspection, LongValuesAreCutAtTheLimitAsTheLiteralAlgorithmCutsThem) {
+    struct Filler {
+        std::string bytes;
+        std::size_t units;  // in the inspection text
+        bool breaks;
+    };
+    const Filler fillers[] = {
+        {"a", 1, false},   {"\x83\x65", 1, false},           {"\r", 2, true},
+        {"\r\n", 2, true}, {std::string(1, '\0'), 1, false}, {"\x82 ", 2, false}};
+    test::TempDir dir;
+    std::mt19937 rng(65536);
+    int n = 0;
+    for (const char* marker : {"<xmp:CreatorTool>", "%%Creator: ", "%%AI8_CreatorVersion:\r\n"}) {
+        const bool line = marker[0] == '%';  // line values end at the first break
+        for (std::size_t k = 0; k < 12; ++k) {
+            // Units before the last filler: from three short of the limit to one past it.
+            const std::size_t before = kValueLimit - 3 + k % 5;
+            std::string value;
+            for (std::size_t units = 0; units < before;) {
+                const Filler* f = &fillers[rng() % 3 ? 0 : rng() % std::size(fillers)];
+                if ((line && f->breaks) || units + f->units > before) f = &fillers[0];
+                value += f->bytes;
+                units += f->units;
+            }
+            const Filler& last = fillers[k % std::size(fillers)];
+            value += line && last.breaks ? "a" : last.bytes;
+            const std::string end = k % 2 ? "</xmp:CreatorTool>" : "";
+            const std::string s =
+                PS + marker + value + "zz" + end + "\r\n%%DocumentFiles: a\r\n%%+ b";
+            SCOPED_TRACE(std::string(marker) + " case " + std::to_string(k));
+            const auto want = literalCut(s, cp932());
+            EXPECT_EQ(show(fast(s, cp932())), show(want));
+            const auto file = dir.path() / ("v" + std::to_string(n++) + ".eps");
+            test::writeAll(file, s);
+            EXPECT_EQ(show(inspectFile(file, cp932())), show(want));
+        }
+    }
+}
+
+// A value left open in a huge file keeps kValueLimit units; the rest is passed over and
+// the markers after it are still found.
+TEST(Inspection, ValueLeftOpenToTheEndOfAHugeSparseFile) {
+    test::TempDir dir;
+    const auto file = dir.path() / "open.eps";
+    const std::uint64_t size = std::uint64_t{256} << 20;
+    {
+        std::ofstream out(file, std::ios::binary);
+        out << "%!PS-Adobe-3.0\r\n%%DocumentFiles: a\r\n%%+ b\r\n<xmp:CreatorTool>Adobe ";
+        out.seekp(static_cast<std::streamoff>(size / 2));
+        out << "\r\n%%Creator: ";  // this line runs to the end of the file too
+        out.seekp(static_cast<std::streamoff>(size - 1));
+        out << 'x';
+    }
+    const auto r = inspectFile(file, cp1252());
+    ASSERT_EQ(r.creatorTool.size(), kValueLimit);
+    EXPECT_EQ(r.creatorTool.substr(0, 7), u"Adobe ,");  // the hole's zero bytes read as commas
+    ASSERT_EQ(r.creator.size(), kValueLimit);
+    EXPECT_EQ(r.creator, std::u16string(kValueLimit, u','));
+    EXPECT_EQ(r.linkCount, 2);
 }
 
 TEST(Inspection, UnreadablePathsNameTheFullPath) {
@@ -393,6 +460,46 @@ TEST(InspectBatch, SkipsOrStopsAtAFailingFile) {
     InspectionContext ctx3{platform::codePage(1252), nullptr, &sink3, nullptr};
     EXPECT_TRUE(inspectBatch({paths[0]}, ctx3, OnFailure::StopBatch));
     EXPECT_EQ(simple3.row(1), (std::vector<std::u16string>{u"a.eps", u"", u"new"}));
+}
+
+// The system's own exceptions (out of memory above all) fail one file, named, in the
+// program's words: the headless batch goes on, the window's stops with that message.
+TEST(Batch, AnExceptionOfOneFileBecomesItsError) {
+    test::TempDir dir;
+    std::vector<platform::Path> paths;
+    for (const char* name : {"a.eps", "b.eps", "c.eps"}) {
+        test::writeAll(dir.path() / name, "%!PS-Adobe-3.0\n%%Creator: x\n");
+        paths.push_back(dir.path() / name);
+    }
+    struct Throwing : ResultSink {
+        std::vector<std::u16string> named;
+        void name(const std::u16string& n) override {
+            named.push_back(n);
+            if (n == u"b.eps") throw std::bad_alloc();
+        }
+        void results(const InspectionResult&) override {}
+        void skipped() override {}
+        void done() override {}
+    };
+    const std::string b =
+        "ファイル \"" + (dir.path() / "b.eps").string() +
+        "\" を調べられません。このコマンドを実行するのに十分な記憶域がありません。";
+    Throwing sink;
+    InspectionContext ctx{platform::codePage(1252), nullptr, &sink, nullptr};
+    std::vector<std::string> said;
+    EXPECT_FALSE(inspectBatch(paths, ctx, OnFailure::SkipFile,
+                              [&](const Error& e) { said.push_back(e.what()); }));
+    EXPECT_EQ(said, std::vector<std::string>{b});
+    EXPECT_EQ(sink.named, (std::vector<std::u16string>{u"a.eps", u"b.eps", u"c.eps"}));
+
+    Throwing stops;
+    InspectionContext ctx2{platform::codePage(1252), nullptr, &stops, nullptr};
+    try {
+        inspectBatch(paths, ctx2, OnFailure::StopBatch);
+        ADD_FAILURE() << "no error";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.what(), b);
+    }
 }
 
 // Positions are 64-bit: markers past 2 GiB in a sparse file still give the right row.

@@ -5,10 +5,12 @@
 
 #include <QApplication>
 #include <QEnterEvent>
+#include <QFile>
 #include <QFrame>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QThread>
 #include <QTimer>
 
 #include <string>
@@ -180,6 +182,31 @@ TEST(AboutBox, ContactLinesOpenMailAndWebPage) {
     ASSERT_EQ(opened.size(), 2u);
     EXPECT_EQ(opened[0], QUrl(QStringLiteral("mailto:" MORVANE_MAKER_EMAIL)));
     EXPECT_EQ(opened[1], QUrl(QStringLiteral(MORVANE_MAKER_URL)));
+}
+
+// The desktop's own handlers (ShellExecuteW on Windows, xdg-open elsewhere) would start the
+// user's mail program and browser: this runs only where MORVANE_URL_LOG names the file a
+// recorder standing in for them appends its arguments to, as .ci/windows-gui.sh does.
+TEST(AboutBox, ContactLinesReachTheDesktopsHandler) {
+    const QString log = qEnvironmentVariable("MORVANE_URL_LOG");
+    if (log.isEmpty()) GTEST_SKIP() << "MORVANE_URL_LOG is not set";
+    QFile::remove(log);
+    FakeMainWindow main;
+    TF_inf box(nullptr, main);
+    click(box.emailLabel());
+    click(box.urlLabel());
+    QStringList want{QStringLiteral("mailto:" MORVANE_MAKER_EMAIL),
+                     QStringLiteral(MORVANE_MAKER_URL)};
+    want.sort();  // the two handlers may finish in either order
+    QStringList got;
+    for (int i = 0; i < 200 && got.size() < want.size(); ++i) {
+        QThread::msleep(100);
+        QFile f(log);
+        if (f.open(QIODevice::ReadOnly))
+            got = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+    got.sort();
+    EXPECT_EQ(got, want);
 }
 
 TEST(AboutBox, OkClosesAndEscapeDoesNot) {

@@ -1,7 +1,9 @@
 // The toolbar: captions and actions follow the active page; clear; export; hover colours.
 #include <QCheckBox>
+#include <QImage>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
 
@@ -171,6 +173,28 @@ TEST(Frame, VersionButtonCallsTheAboutBoxAndCloseEndsTheWindow) {
     w.show();
     w.closeButton()->click();
     EXPECT_FALSE(w.isVisible());
+}
+
+// White labels on a light tab were the native Windows style's look: every shown tab, the
+// current one too, must hold pixels far lighter and far darker than each other.
+TEST(Frame, TabLabelsStandOutFromTheirTabs) {
+    Harness h;
+    TF_main& w = h.startWithList();
+    QTabBar* bar = w.pages()->tabBar();
+    const QImage shot = bar->grab().toImage();
+    const qreal dpr = shot.devicePixelRatio();
+    for (int i = 0; i < bar->count(); ++i) {
+        if (!bar->isTabVisible(i)) continue;
+        const QRect inside = bar->tabRect(i).adjusted(4, 4, -4, -4);
+        int darkest = 255, lightest = 0;
+        for (int y = qRound(inside.top() * dpr); y <= qRound(inside.bottom() * dpr); ++y)
+            for (int x = qRound(inside.left() * dpr); x <= qRound(inside.right() * dpr); ++x) {
+                const int g = qGray(shot.pixel(x, y));
+                darkest = std::min(darkest, g);
+                lightest = std::max(lightest, g);
+            }
+        EXPECT_GT(lightest - darkest, 120) << bar->tabText(i).toStdString();
+    }
 }
 
 TEST(Frame, LabelBesideTheCheckBoxDoesNothing) {

@@ -1,9 +1,7 @@
-// Windows ANSI code pages on POSIX: glibc's iconv gives the bulk of each table,
-// and cp_patches.inc (made from Windows' own tables) corrects every point where
-// Windows differs, so files decode and encode exactly as on Windows.
+// Windows ANSI code pages on POSIX. The tables are Windows' own: the build makes them
+// (tools/gen_cp_tables.cpp) from glibc's iconv and the points where Windows differs, and
+// stores them compactly, so the first use only unpacks them.
 #include "platform/posix/codepage_posix.hpp"
-
-#include <iconv.h>
 
 #include <algorithm>
 #include <array>
@@ -72,169 +70,77 @@ int codePageForLocale(std::string_view locale) {
     return 1252;
 }
 
-namespace {
-
-// One iconv direction, reset before every probe so no state leaks between them.
-class Converter {
-public:
-    Converter(const char* to, const char* from, int number) : cd_(iconv_open(to, from)) {
-        if (cd_ == reinterpret_cast<iconv_t>(-1))
-            throw Error("code page " + std::to_string(number) +
-                        " is not available: the system's iconv lacks it (" + std::strerror(errno) +
-                        ")");
-    }
-    Converter(const Converter&) = delete;
-    Converter& operator=(const Converter&) = delete;
-    ~Converter() { iconv_close(cd_); }
-
-    // Converts the whole input, flushing any character held back (glibc's CP1255
-    // and CP1258 wait for a combining mark). Returns the output size, or -1 when the
-    // input is invalid or incomplete, with *incomplete telling which.
-    int convert(const unsigned char* in, std::size_t inSize, unsigned char* out,
-                std::size_t outSize, bool* incomplete = nullptr) {
-        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-        char* inPtr = reinterpret_cast<char*>(const_cast<unsigned char*>(in));
-        char* outPtr = reinterpret_cast<char*>(out);
-        std::size_t inLeft = inSize;
-        std::size_t outLeft = outSize;
-        if (incomplete) *incomplete = false;
-        if (iconv(cd_, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<std::size_t>(-1)) {
-            if (incomplete) *incomplete = errno == EINVAL;
-            return -1;
-        }
-        if (iconv(cd_, nullptr, nullptr, &outPtr, &outLeft) == static_cast<std::size_t>(-1))
-            return -1;
-        return static_cast<int>(outSize - outLeft);
-    }
-
-private:
-    iconv_t cd_;
-};
-
-bool isDoubleByte(int number) {
-    return number == 932 || number == 936 || number == 949 || number == 950;
-}
-
-// One UTF-16 unit when the output is exactly one, else kNone.
-char16_t oneUnit(const unsigned char* out, int size) {
-    if (size != 2) return CodePageTable::kNone;
-    return static_cast<char16_t>(out[0] | (out[1] << 8));
-}
-
-}  // namespace
-
-CodePageTable iconvBaseTable(int number, std::uint16_t defaultChar) {
-    CodePageTable t;
-    t.number = number;
-    t.doubleByte = isDoubleByte(number);
-    const std::string name = "CP" + std::to_string(number);
-    Converter toUnicode("UTF-16LE", name.c_str(), number);
-    Converter fromUnicode(name.c_str(), "UTF-16LE", number);
-    unsigned char out[16];
-
-    for (int b = 0; b < 256; ++b) {
-        const unsigned char in[1] = {static_cast<unsigned char>(b)};
-        bool incomplete = false;
-        int n = toUnicode.convert(in, 1, out, sizeof out, &incomplete);
-        t.single[static_cast<std::size_t>(b)] = oneUnit(out, n);
-        t.lead[static_cast<std::size_t>(b)] = t.doubleByte && n < 0 && incomplete;
-    }
-    if (t.doubleByte) {
-        t.pairs.assign(65536, CodePageTable::kNone);
-        for (int l = 0; l < 256; ++l) {
-            if (!t.lead[static_cast<std::size_t>(l)]) continue;
-            for (int tr = 0; tr < 256; ++tr) {
-                const unsigned char in[2] = {static_cast<unsigned char>(l),
-                                             static_cast<unsigned char>(tr)};
-                t.pairs[static_cast<std::size_t>(l * 256 + tr)] =
-                    oneUnit(out, toUnicode.convert(in, 2, out, sizeof out));
-            }
-        }
-    }
-
-    t.fromUnicode.assign(65536, defaultChar);
-    for (unsigned u = 0; u < 65536; ++u) {
-        const unsigned char in[2] = {static_cast<unsigned char>(u & 0xFF),
-                                     static_cast<unsigned char>(u >> 8)};
-        int n = fromUnicode.convert(in, 2, out, sizeof out);
-        if (n == 1)
-            t.fromUnicode[u] = out[0];
-        else if (n == 2 && t.doubleByte)
-            t.fromUnicode[u] = static_cast<std::uint16_t>(out[0] << 8 | out[1]);
-    }
-    return t;
-}
-
-std::uint64_t tableChecksum(const CodePageTable& t) {
-    std::uint64_t h = 0xcbf29ce484222325ULL;
-    auto add = [&h](unsigned v) {
-        for (int i = 0; i < 2; ++i) {
-            h ^= (v >> (8 * i)) & 0xFF;
-            h *= 0x100000001b3ULL;
-        }
-    };
-    add(static_cast<unsigned>(t.number));
-    add(t.doubleByte);
-    add(t.substitute);
-    for (char16_t c : t.single) add(c);
-    for (bool b : t.lead) add(b);
-    for (char16_t c : t.pairs) add(c);
-    for (std::uint16_t c : t.fromUnicode) add(c);
-    return h;
-}
-
 }  // namespace detail
 
-#ifndef MORVANE_CP_BASE_ONLY
-
 namespace {
 
-// A run of patched points: code start + i gets value + i * step (step 0 or 1).
-// Decode codes are a byte (< 0x100) or lead << 8 | trail; encode codes are UTF-16 units.
-struct CpRange {
-    std::uint16_t start;
-    std::uint32_t count;
-    std::uint16_t value;
-    std::uint8_t step;
-};
-
-struct CpPatches {
+struct CpTables {
     int number;
-    std::uint16_t defaultChar;      // what unmappable units encode to
-    char16_t uniDefaultChar;        // the substitute for invalid bytes
-    std::uint64_t checksum;         // of the finished table
-    std::span<const CpRange> lead;  // value 1: a lead byte, 0: not
-    std::span<const CpRange> decode;
-    std::span<const CpRange> encode;
+    bool doubleByte;
+    std::uint16_t defaultChar;  // what units the code page lacks encode to
+    char16_t substitute;
+    std::uint64_t checksum;
+    std::uint8_t lead[32];  // bit b % 8 of lead[b / 8]: b is a lead byte
+    std::span<const std::uint8_t> decode;
+    std::span<const std::uint8_t> encode;
 };
 
-#include "platform/posix/cp_patches.inc"
+#include "cp_tables.inc"
 
-const CpPatches* findPatches(int number) {
-    for (const CpPatches& p : kCpPatches)
+const CpTables* findTables(int number) {
+    for (const CpTables& p : kCpTables)
         if (p.number == number) return &p;
     return nullptr;
 }
 
+// Reads the runs gen_cp_tables writes: gap, count << 1 | step, zigzag value delta.
 template <typename F>
-void forEachPoint(std::span<const CpRange> ranges, F f) {
-    for (const CpRange& r : ranges)
-        for (std::uint32_t i = 0; i < r.count; ++i)
-            f(static_cast<std::size_t>(r.start + i),
-              static_cast<std::uint16_t>(r.value + i * r.step));
+void forEachRun(std::span<const std::uint8_t> s, F f) {
+    std::size_t i = 0;
+    auto varint = [&] {
+        std::uint32_t v = 0;
+        for (int shift = 0;; shift += 7) {
+            const std::uint8_t b = s[i++];
+            v |= static_cast<std::uint32_t>(b & 0x7F) << shift;
+            if (b < 0x80) return v;
+        }
+    };
+    std::uint32_t code = 0, value = 0;
+    // The generator ends each stream with one 0 byte.
+    while (i + 1 < s.size()) {
+        code += varint();
+        const std::uint32_t cs = varint();
+        const std::uint32_t z = varint();
+        value += (z & 1) ? 0u - ((z + 1) >> 1) : z >> 1;
+        const std::uint32_t count = cs >> 1, step = cs & 1;
+        for (std::uint32_t k = 0; k < count; ++k)
+            f(code + k, static_cast<std::uint16_t>(value + k * step));
+        code += count;
+        value = static_cast<std::uint16_t>(value + (count - 1) * step + 1);
+    }
 }
 
-std::shared_ptr<const CodePageTable> build(const CpPatches& p) {
-    auto t = std::make_shared<CodePageTable>(detail::iconvBaseTable(p.number, p.defaultChar));
-    t->substitute = p.uniDefaultChar;
-    forEachPoint(p.lead, [&](std::size_t b, std::uint16_t v) { t->lead[b] = v != 0; });
-    forEachPoint(p.decode, [&](std::size_t code, std::uint16_t v) {
-        if (code < 0x100)
-            t->single[code] = static_cast<char16_t>(v);
-        else
-            t->pairs[code] = static_cast<char16_t>(v);
+std::shared_ptr<const CodePageTable> unpack(const CpTables& p) {
+    auto t = std::make_shared<CodePageTable>();
+    t->number = p.number;
+    t->doubleByte = p.doubleByte;
+    t->substitute = p.substitute;
+    t->single.fill(CodePageTable::kNone);
+    for (std::size_t b = 0; b < 256; ++b) t->lead[b] = (p.lead[b / 8] >> (b % 8)) & 1;
+    if (p.doubleByte) t->pairs.assign(65536, CodePageTable::kNone);
+    // Each unit encodes to the first byte or pair that decodes to it, unless listed.
+    t->fromUnicode.assign(65536, p.defaultChar);
+    std::array<std::uint64_t, 1024> taken{};
+    char16_t* single = t->single.data();
+    char16_t* pairs = t->pairs.data();
+    std::uint16_t* units = t->fromUnicode.data();
+    forEachRun(p.decode, [&](std::uint32_t code, std::uint16_t c) {
+        (code < 0x100 ? single : pairs)[code] = static_cast<char16_t>(c);
+        const std::uint64_t bit = std::uint64_t{1} << (c % 64);
+        if (!(taken[c / 64] & bit)) units[c] = static_cast<std::uint16_t>(code);
+        taken[c / 64] |= bit;
     });
-    forEachPoint(p.encode, [&](std::size_t u, std::uint16_t v) { t->fromUnicode[u] = v; });
+    forEachRun(p.encode, [&](std::uint32_t u, std::uint16_t v) { t->fromUnicode[u] = v; });
     return t;
 }
 
@@ -246,24 +152,24 @@ struct Slot {
 }  // namespace
 
 std::optional<std::uint64_t> detail::recordedChecksum(int number) {
-    const CpPatches* p = findPatches(number);
+    const CpTables* p = findTables(number);
     if (!p) return std::nullopt;
     return p->checksum;
 }
 
 std::vector<int> supportedCodePages() {
     std::vector<int> v;
-    for (const CpPatches& p : kCpPatches) v.push_back(p.number);
+    for (const CpTables& p : kCpTables) v.push_back(p.number);
     std::sort(v.begin(), v.end());
     return v;
 }
 
 std::shared_ptr<const CodePageTable> codePage(int number) {
-    static std::array<Slot, std::size(kCpPatches)> slots;
-    for (std::size_t i = 0; i < std::size(kCpPatches); ++i) {
-        if (kCpPatches[i].number != number) continue;
-        // Built on first use only; call_once lets a failed build be retried.
-        std::call_once(slots[i].once, [&] { slots[i].table = build(kCpPatches[i]); });
+    static std::array<Slot, std::size(kCpTables)> slots;
+    for (std::size_t i = 0; i < std::size(kCpTables); ++i) {
+        if (kCpTables[i].number != number) continue;
+        // Unpacked on first use only.
+        std::call_once(slots[i].once, [&] { slots[i].table = unpack(kCpTables[i]); });
         return slots[i].table;
     }
     throw Error("code page " + std::to_string(number) + " is not supported");
@@ -273,7 +179,7 @@ namespace {
 bool supportedSetting(std::string_view s) {
     int n = 0;
     auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), n);
-    return ec == std::errc() && end == s.data() + s.size() && findPatches(n);
+    return ec == std::errc() && end == s.data() + s.size() && findTables(n);
 }
 }  // namespace
 
@@ -297,7 +203,5 @@ std::string codePageSettingWarning() {
            "\" は対応しているコード ページの番号ではありません。コード ページ " +
            std::to_string(ansiCodePage()) + " を使います。";
 }
-
-#endif  // MORVANE_CP_BASE_ONLY
 
 }  // namespace morvane::platform

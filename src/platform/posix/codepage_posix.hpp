@@ -1,5 +1,5 @@
-// Internals of the POSIX code page backend, shared with its tests and with
-// tools/gen_cp_patches.cpp.
+// Internals of the POSIX code page backend, shared with its tests and with the
+// generators in tools/.
 #pragma once
 
 #include <cstdint>
@@ -20,12 +20,24 @@ int codePageForLocale(std::string_view locale);
 int codePageFromEnvironment(const char* override, const char* lcAll, const char* lcCtype,
                             const char* lang);
 
-// The tables as glibc's iconv gives them, before Windows' differences are applied.
-// Units iconv cannot encode become defaultChar. Throws Error when iconv lacks the code page.
-CodePageTable iconvBaseTable(int number, std::uint16_t defaultChar);
-
-// FNV-1a over everything a table maps; the generator records it for every code page.
-std::uint64_t tableChecksum(const CodePageTable& t);
+// FNV-1a over everything a table maps; recorded with the patches for every code page.
+inline std::uint64_t tableChecksum(const CodePageTable& t) {
+    std::uint64_t h = 0xcbf29ce484222325ULL;
+    auto add = [&h](unsigned v) {
+        for (int i = 0; i < 2; ++i) {
+            h ^= (v >> (8 * i)) & 0xFF;
+            h *= 0x100000001b3ULL;
+        }
+    };
+    add(static_cast<unsigned>(t.number));
+    add(t.doubleByte);
+    add(t.substitute);
+    for (char16_t c : t.single) add(c);
+    for (bool b : t.lead) add(b);
+    for (char16_t c : t.pairs) add(c);
+    for (std::uint16_t c : t.fromUnicode) add(c);
+    return h;
+}
 // The checksum recorded when the patches were generated, or nothing for an unknown code page.
 std::optional<std::uint64_t> recordedChecksum(int number);
 

@@ -76,7 +76,8 @@ struct Fd {
 
 }  // namespace
 
-InputFile::InputFile(InputFile&& o) noexcept : handle_(o.handle_), path_(std::move(o.path_)) {
+InputFile::InputFile(InputFile&& o) noexcept
+    : handle_(o.handle_), size_(o.size_), path_(std::move(o.path_)) {
     o.handle_ = -1;
 }
 
@@ -84,6 +85,7 @@ InputFile& InputFile::operator=(InputFile&& o) noexcept {
     if (this != &o) {
         if (handle_ >= 0) ::close(static_cast<int>(handle_));
         handle_ = o.handle_;
+        size_ = o.size_;
         path_ = std::move(o.path_);
         o.handle_ = -1;
     }
@@ -108,7 +110,9 @@ InputFile InputFile::open(const Path& path) {
     refuseUnlessRegular(path, st.st_mode);
     refuseSystemFiles(path, fd);
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    f.size_ = static_cast<std::uint64_t>(st.st_size);
+    // Reading further ahead only helps a file that takes many reads.
+    if (st.st_size > (1 << 20)) ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     return f;
 }
 
@@ -156,8 +160,7 @@ bool sameFile(const Path& a, const Path& b) {
 
 bool regularFileExists(const Path& path) {
     std::error_code ec;
-    const fs::file_status st = fs::status(path, ec);
-    return !ec && fs::exists(st) && !fs::is_directory(st);
+    return fs::is_regular_file(path, ec);
 }
 
 std::string textFileMessage(long code, const Path& path) {

@@ -54,8 +54,9 @@ std::u16string pathText(const Path& p) { return win32::u16(p.native()); }
 
 Path pathFromText(std::u16string_view text) { return Path(win32::wide(text)); }
 
+// Qt hands over paths from drops and the file dialog with '/', which Windows takes too.
 std::u16string fileNameOf(std::u16string_view path) {
-    const auto cut = path.find_last_of(u"\\:");
+    const auto cut = path.find_last_of(u"\\/:");
     return std::u16string(cut == std::u16string_view::npos ? path : path.substr(cut + 1));
 }
 
@@ -147,7 +148,8 @@ Handle openForReading(const Path& path, DWORD& code) {
 
 // ---- inspected files, read in pieces ----
 
-InputFile::InputFile(InputFile&& o) noexcept : handle_(o.handle_), path_(std::move(o.path_)) {
+InputFile::InputFile(InputFile&& o) noexcept
+    : handle_(o.handle_), size_(o.size_), path_(std::move(o.path_)) {
     o.handle_ = -1;
 }
 
@@ -155,6 +157,7 @@ InputFile& InputFile::operator=(InputFile&& o) noexcept {
     if (this != &o) {
         if (handle_ != -1) CloseHandle(reinterpret_cast<HANDLE>(handle_));
         handle_ = o.handle_;
+        size_ = o.size_;
         path_ = std::move(o.path_);
         o.handle_ = -1;
     }
@@ -174,6 +177,9 @@ InputFile InputFile::open(const Path& path) {
     Handle h = openForReading(path, code);  // a folder fails here too: access denied
     if (!h.valid()) throw Error(fileError("開けません", path, code));
     if (const char* what = kindOf(h.get())) throw Error(refusal(path, what));
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(h.get(), &size)) throw Error(fileError("開けません", path, GetLastError()));
+    f.size_ = static_cast<std::uint64_t>(size.QuadPart);
     f.handle_ = reinterpret_cast<std::intptr_t>(h.get());
     h.release();
     return f;

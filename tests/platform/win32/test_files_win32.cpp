@@ -182,13 +182,19 @@ TEST(Win32Files, RegularFileExistsOnlyForFiles) {
     EXPECT_FALSE(pf::regularFileExists(dir.path() / "b.ai"));
 }
 
-TEST(Win32Paths, FileNameIsAfterTheLastBackslashOrColon) {
+TEST(Win32Paths, FileNameIsAfterTheLastSeparatorOrColon) {
     const struct {
         std::u16string path, name;
     } cases[] = {
-        {u"C:\\work\\a.ai", u"a.ai"}, {u"C:a.ai", u"a.ai"},
-        {u"a.ai", u"a.ai"},           {u"C:\\work\\", u""},
-        {u"dir/a.ai", u"dir/a.ai"},   {u"\\\\srv\\s\\図.eps", u"図.eps"},
+        {u"C:\\work\\a.ai", u"a.ai"},
+        {u"C:a.ai", u"a.ai"},
+        {u"a.ai", u"a.ai"},
+        {u"C:\\work\\", u""},
+        {u"\\\\srv\\s\\図.eps", u"図.eps"},
+        // As Qt gives them from drops and the file dialog.
+        {u"C:/work/ai10.eps", u"ai10.eps"},
+        {u"/dir/ai10.eps", u"ai10.eps"},
+        {u"C:/work\\sub/a b.ai", u"a b.ai"},
     };
     for (const auto& c : cases) EXPECT_EQ(pf::fileNameOf(c.path), c.name) << toUtf8(c.path);
 }

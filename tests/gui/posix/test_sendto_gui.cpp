@@ -1,5 +1,4 @@
 // The Send To check box on the real Linux registration, in a temporary data home.
-#ifndef _WIN32
 #include <QCheckBox>
 #include <cstdlib>
 
@@ -79,4 +78,3 @@ TEST(SendToBox, AFolderInThePlaceOfTheRegistrationCountsAsAbsent) {
 
 }  // namespace
 }  // namespace morvane::test
-#endif

@@ -1,5 +1,4 @@
 // Under Wine each run of the core tests states which ANSI code page its locale must give.
-#ifdef _WIN32
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -10,4 +9,3 @@ TEST(Run, AnsiCodePageIsWhatTheRunExpects) {
     if (!expected) GTEST_SKIP() << "MORVANE_EXPECT_ACP not set (.ci/windows.sh sets it)";
     EXPECT_EQ(static_cast<int>(GetACP()), std::atoi(expected));
 }
-#endif

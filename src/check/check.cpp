@@ -1,0 +1,490 @@
+// The check's reading works on the raw bytes like the inspection: every marker it looks
+// for is ASCII and begins with '<' or '%', which no double-byte character can hide.
+#include "check/check.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+
+#include "base/codepage.hpp"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace morvane {
+
+namespace {
+
+constexpr std::size_t npos = static_cast<std::size_t>(-1);
+
+bool isBreak(char c) { return c == '\r' || c == '\n'; }
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
+    while (!s.empty() && isBlank(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+std::vector<std::string_view> words(std::string_view s) {
+    std::vector<std::string_view> out;
+    std::size_t i = 0;
+    while (i < s.size()) {
+        while (i < s.size() && isBlank(s[i])) ++i;
+        const std::size_t b = i;
+        while (i < s.size() && !isBlank(s[i])) ++i;
+        if (i > b) out.push_back(s.substr(b, i - b));
+    }
+    return out;
+}
+
+std::optional<double> number(std::string_view s) {
+    double v = 0;
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
+    return v;
+}
+
+// llx lly urx ury as a width and a height in points.
+std::optional<std::pair<double, double>> boxSize(std::string_view value) {
+    const auto w = words(value);
+    if (w.size() < 4) return std::nullopt;
+    double v[4];
+    for (int k = 0; k < 4; ++k) {
+        const auto n = number(w[static_cast<std::size_t>(k)]);
+        if (!n) return std::nullopt;
+        v[k] = *n;
+    }
+    if (v[2] - v[0] <= 0 || v[3] - v[1] <= 0) return std::nullopt;
+    return std::make_pair(v[2] - v[0], v[3] - v[1]);
+}
+
+void addDistinct(std::vector<std::u16string>& list, std::u16string s) {
+    if (s.empty() || list.size() >= XmpLimits::kItems) return;
+    if (std::find(list.begin(), list.end(), s) == list.end()) list.push_back(std::move(s));
+}
+
+constexpr double kMmPerPoint = 25.4 / 72;
+
+// Millimetres per unit of stDim:unit, as Illustrator writes it.
+std::optional<double> unitToMm(std::string_view unit) {
+    static constexpr std::pair<std::string_view, double> kUnits[] = {
+        {"Points", kMmPerPoint}, {"Pixels", kMmPerPoint}, {"Inches", 25.4},
+        {"Millimeters", 1.0},    {"Centimeters", 10.0},   {"Picas", 12 * kMmPerPoint},
+    };
+    for (const auto& [name, mm] : kUnits) {
+        if (unit == name) return mm;
+    }
+    return std::nullopt;
+}
+
+// The file is an EPS: a DOS binary header, or a first line that says EPSF.
+bool isEps(std::string_view head) {
+    if (head.size() >= 4 && static_cast<unsigned char>(head[0]) == 0xC5 &&
+        static_cast<unsigned char>(head[1]) == 0xD0 &&
+        static_cast<unsigned char>(head[2]) == 0xD3 && static_cast<unsigned char>(head[3]) == 0xC6)
+        return true;
+    if (head.rfind("%!PS-Adobe-", 0) != 0) return false;
+    const std::string_view first =
+        head.substr(0, std::min(head.find_first_of("\r\n"), head.size()));
+    return first.find("EPSF") != std::string_view::npos;
+}
+
+std::u16string ascii(std::string_view s) { return std::u16string(s.begin(), s.end()); }
+
+std::u16string millimetres(double v) {
+    char buf[32];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 1);
+    return ascii(std::string_view(buf, static_cast<std::size_t>(r.ptr - buf)));
+}
+
+std::u16string joined(const std::vector<std::u16string>& items) {
+    std::u16string out;
+    for (const auto& s : items) {
+        if (!out.empty()) out += u", ";
+        out += s;
+    }
+    return out;
+}
+
+}  // namespace
+
+CheckReader::CheckReader(std::shared_ptr<const CodePageTable> cp) : cp_(std::move(cp)) {}
+
+void CheckReader::feed(std::string_view bytes) {
+    if (head_.size() < 128) head_.append(bytes.substr(0, 128 - head_.size()));
+    if (!carry_.empty()) {
+        // Judge the undecided bytes with enough of this piece behind them.
+        const std::size_t old = carry_.size();
+        const std::size_t take = std::min<std::size_t>(bytes.size(), 2 * kLookahead);
+        carry_.append(bytes.substr(0, take));
+        const std::size_t used = step(carry_.data(), carry_.size(), false);
+        if (used < old) {
+            carry_.erase(0, used);  // the whole piece was small enough to join
+            return;
+        }
+        bytes.remove_prefix(used - old);
+        carry_.clear();
+    }
+    const std::size_t used = step(bytes.data(), bytes.size(), false);
+    carry_.assign(bytes.substr(used));
+}
+
+std::size_t CheckReader::step(const char* p, std::size_t n, bool eof) {
+    xmpFrom_ = xmpStarted_ && !xmp_.done() ? 0 : npos;
+    stalled_ = false;
+    std::size_t i = 0;
+    while (i < n && !stalled_) {
+        i = busy(p, i, n, n, eof);
+        if (i < n && !stalled_ && mode_ == Mode::Idle) i = idle(p, i, n, eof);
+    }
+    feedXmp(p, i);
+    return i;
+}
+
+void CheckReader::feedXmp(const char* p, std::size_t end) {
+    if (xmpFrom_ != npos && !xmp_.done() && end > xmpFrom_) xmp_.feed(p + xmpFrom_, end - xmpFrom_);
+}
+
+std::size_t CheckReader::busy(const char* p, std::size_t i, std::size_t to, std::size_t avail,
+                              bool eof) {
+    while (i < to && !stalled_) {
+        if (mode_ == Mode::Line) {
+            std::size_t e = i;
+            while (e < to && !isBreak(p[e])) ++e;
+            if (line_.size() < kLine) line_.append(p + i, std::min(e - i, kLine - line_.size()));
+            i = e;
+            if (e < to) lineDone();
+        } else if (mode_ == Mode::AfterLine) {
+            // i is on the line break; a "%%+" line may follow it.
+            if (avail - i < 5 && !eof) {
+                stalled_ = true;
+                break;
+            }
+            std::size_t j = i + 1;
+            if (p[i] == '\r' && j < avail && p[j] == '\n') ++j;
+            if (avail - j >= 3 && std::memcmp(p + j, "%%+", 3) == 0) {
+                continuation_ = true;
+                line_.clear();
+                mode_ = Mode::Line;
+                i = j + 3;
+            } else {
+                mode_ = Mode::Idle;
+                i = j;
+            }
+        } else {
+            break;
+        }
+    }
+    return i;
+}
+
+void CheckReader::beginPiece(std::string_view piece, std::size_t limit, bool last) {
+    if (head_.size() < 128) head_.append(piece.substr(0, std::min(limit, 128 - head_.size())));
+    piece_ = piece;
+    limit_ = limit;
+    last_ = last;
+    pos_ = skip_;
+    xmpFrom_ = xmpStarted_ && !xmp_.done() ? pos_ : npos;
+}
+
+void CheckReader::candidate(std::size_t k) {
+    if (k < pos_) return;
+    const char* p = piece_.data();
+    pos_ = busy(p, pos_, k, piece_.size(), last_);
+    if (mode_ != Mode::Idle || pos_ > k) return;
+    pos_ = marker(p, k, piece_.size());
+}
+
+void CheckReader::endPiece() {
+    const char* p = piece_.data();
+    pos_ = busy(p, pos_, limit_, piece_.size(), last_);
+    if (mode_ == Mode::Idle) pos_ = std::max(pos_, limit_);
+    feedXmp(p, pos_);
+    skip_ = pos_ - limit_;
+}
+
+std::size_t CheckReader::idle(const char* p, std::size_t i, std::size_t n, bool eof) {
+    const bool wantPct = std::find(std::begin(found_), std::end(found_), false) != std::end(found_);
+    if (!wantPct && xmpStarted_) return n;
+    // A candidate: '%' before '%' or 'A', '<' before '?' or 'x'.
+    auto candidate = [&](std::size_t k) -> std::size_t {
+        if (n - k < kLookahead && !eof) {
+            stalled_ = true;
+            return k;
+        }
+        return marker(p, k, n);
+    };
+#if defined(__SSE2__)
+    // '%' before '%' or "A?9", '<' before '?' or 'x'.
+    const __m128i pct = _mm_set1_epi8('%'), a = _mm_set1_epi8('A'), nine = _mm_set1_epi8('9'),
+                  lt = _mm_set1_epi8('<'), q = _mm_set1_epi8('?'), x = _mm_set1_epi8('x');
+    while (i + 19 <= n) {
+        const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 1));
+        const __m128i v3 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 3));
+        const __m128i afterPct =
+            _mm_or_si128(_mm_cmpeq_epi8(v1, pct),
+                         _mm_and_si128(_mm_cmpeq_epi8(v1, a), _mm_cmpeq_epi8(v3, nine)));
+        const __m128i afterLt = _mm_or_si128(_mm_cmpeq_epi8(v1, q), _mm_cmpeq_epi8(v1, x));
+        const __m128i hit = _mm_or_si128(_mm_and_si128(_mm_cmpeq_epi8(v0, pct), afterPct),
+                                         _mm_and_si128(_mm_cmpeq_epi8(v0, lt), afterLt));
+        unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
+        while (mask != 0) {
+            const std::size_t k = i + static_cast<unsigned>(__builtin_ctz(mask));
+            mask &= mask - 1;
+            const std::size_t next = candidate(k);
+            if (stalled_ || mode_ != Mode::Idle) return next;
+        }
+        i += 16;
+    }
+#endif
+    for (; i < n; ++i) {
+        const char c = p[i];
+        if (c != '%' && c != '<') continue;
+        if (i + 1 >= n) {
+            if (!eof) stalled_ = true;
+            return eof ? n : i;
+        }
+        const char d = p[i + 1];
+        if ((c == '%' && (d == '%' || d == 'A')) || (c == '<' && (d == '?' || d == 'x'))) {
+            const std::size_t next = candidate(i);
+            if (stalled_ || mode_ != Mode::Idle) return next;
+        }
+    }
+    return n;
+}
+
+std::size_t CheckReader::marker(const char* p, std::size_t i, std::size_t n) {
+    auto is = [&](std::string_view m) {
+        return n - i >= m.size() && std::memcmp(p + i, m.data(), m.size()) == 0;
+    };
+    if (p[i] == '<') {
+        // The first packet is the document's: Illustrator writes it first ("MainFirst").
+        if (!xmpStarted_ && (is("<?xpacket begin") || is("<x:xmpmeta") || is("<x:xapmeta"))) {
+            xmpStarted_ = true;
+            xmpFrom_ = i;
+        }
+        return i + 1;
+    }
+    static constexpr std::pair<std::string_view, Dsc> kMarkers[] = {
+        {"%AI9_ColorModel:", Dsc::ColourModel},
+        {"%%DocumentNeededResources:", Dsc::NeededResources},
+        {"%%DocumentFonts:", Dsc::DocumentFonts},
+        {"%%DocumentFiles:", Dsc::DocumentFiles},
+        {"%%HiResBoundingBox:", Dsc::HiResBox},
+        {"%%BoundingBox:", Dsc::Box},
+    };
+    for (const auto& [text, d] : kMarkers) {
+        if (!found_[static_cast<int>(d)] && is(text)) {
+            dsc_ = d;
+            mode_ = Mode::Line;
+            line_.clear();
+            resourceType_.clear();
+            continuation_ = false;
+            return i + text.size();
+        }
+    }
+    return i + 1;
+}
+
+void CheckReader::lineDone() {
+    std::string_view v = trim(line_);
+    mode_ = Mode::Idle;
+    const bool atEnd = !continuation_ && v == "(atend)";
+    if (atEnd) return;  // the value comes again in the trailer
+    found_[static_cast<int>(dsc_)] = true;
+    switch (dsc_) {
+        case Dsc::ColourModel:
+            colour_ = v == "1" ? u"RGB" : v == "2" ? u"CMYK" : u"";
+            return;
+        case Dsc::HiResBox:
+            hiRes_ = boxSize(v);
+            return;
+        case Dsc::Box:
+            box_ = boxSize(v);
+            return;
+        case Dsc::NeededResources: {
+            static constexpr std::string_view kTypes[] = {"font",    "file", "procset",
+                                                          "pattern", "form", "encoding"};
+            const auto w = words(v);
+            std::size_t k = 0;
+            // Every line names its resource type; a line that does not goes on with the last.
+            if (!w.empty() && (!continuation_ || std::find(std::begin(kTypes), std::end(kTypes),
+                                                           w[0]) != std::end(kTypes))) {
+                resourceType_ = std::string(w[0]);
+                k = 1;
+            }
+            if (resourceType_ == "font") {
+                for (; k < w.size(); ++k) addDistinct(dscFonts_, decode(*cp_, w[k]));
+            }
+            break;
+        }
+        case Dsc::DocumentFonts:
+            for (const auto& name : words(v)) addDistinct(dscFonts_, decode(*cp_, name));
+            break;
+        case Dsc::DocumentFiles:
+            if (v.size() >= 2 && v.front() == '(' && v.back() == ')') v = v.substr(1, v.size() - 2);
+            addDistinct(dscFiles_, decode(*cp_, v));
+            break;
+        case Dsc::Count:
+            return;
+    }
+    mode_ = Mode::AfterLine;
+}
+
+CheckResult CheckReader::finish() {
+    std::string rest;
+    rest.swap(carry_);
+    const std::size_t used = step(rest.data(), rest.size(), true);
+    (void)used;
+    if (mode_ == Mode::Line) lineDone();
+    if (xmpStarted_) xmp_.finish();
+
+    const XmpFacts& x = xmp_.facts();
+    CheckResult r;
+    // A file with XMP says there its fonts, or that it has none.
+    if (x.rdf) {
+        for (const auto& f : x.fonts) addDistinct(r.fonts, fromUtf8(f));
+    } else {
+        r.fonts = dscFonts_;
+    }
+    std::sort(r.fonts.begin(), r.fonts.end());
+    if (x.manifest) {
+        for (const auto& l : x.links) addDistinct(r.links, fromUtf8(l));
+    } else {
+        r.links = dscFiles_;
+    }
+    r.colourMode = colour_;
+    const auto w = number(x.pageW), h = number(x.pageH);
+    const auto mm = unitToMm(x.pageUnit);
+    if (x.pageSize && w && h && mm && *w > 0 && *h > 0) {
+        r.widthMm = *w * *mm;
+        r.heightMm = *h * *mm;
+    } else if (isEps(head_) && (hiRes_ || box_)) {
+        const auto& b = hiRes_ ? *hiRes_ : *box_;
+        r.widthMm = b.first * kMmPerPoint;
+        r.heightMm = b.second * kMmPerPoint;
+    }
+    return r;
+}
+
+CheckResult checkBytes(std::string_view bytes, std::shared_ptr<const CodePageTable> cp) {
+    CheckReader reader(std::move(cp));
+    reader.feed(bytes);
+    return reader.finish();
+}
+
+CheckResult checkFile(const platform::Path& path, std::shared_ptr<const CodePageTable> cp) {
+    platform::InputFile f = platform::InputFile::open(path);
+    CheckReader reader(std::move(cp));
+    std::string buf(1u << 20, '\0');
+    for (std::uint64_t off = 0;;) {
+        const std::size_t got = f.readAt(off, buf.data(), buf.size());
+        reader.feed(std::string_view(buf.data(), got));
+        off += got;
+        if (got < buf.size()) break;
+    }
+    return reader.finish();
+}
+
+std::u16string linkName(std::u16string_view path) {
+    const std::size_t cut = path.find_last_of(u"\\/:");
+    return std::u16string(cut == std::u16string_view::npos ? path : path.substr(cut + 1));
+}
+
+namespace {
+
+// CON, NUL, COM1 … name devices on Windows whatever the folder or extension.
+bool isDeviceName(std::u16string_view name) {
+    std::u16string base(name.substr(0, name.find(u'.')));
+    while (!base.empty() && base.back() == u' ') base.pop_back();
+    for (auto& c : base) {
+        if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
+    }
+    static constexpr std::u16string_view kDevices[] = {u"CON",    u"PRN",     u"AUX",   u"NUL",
+                                                       u"CONIN$", u"CONOUT$", u"CLOCK$"};
+    for (const auto d : kDevices) {
+        if (base == d) return true;
+    }
+    return base.size() == 4 && (base.starts_with(u"COM") || base.starts_with(u"LPT")) &&
+           base[3] >= u'0' && base[3] <= u'9';
+}
+
+}  // namespace
+
+LinkStatus linkStatus(const std::vector<std::u16string>& links, const platform::Path& inspected,
+                      const FileProbe& isFile) {
+    LinkStatus s;
+    const platform::Path dir = inspected.parent_path();
+    for (const auto& link : links) {
+        ++s.total;
+        const std::u16string name = linkName(link);
+        bool present = false;
+        const bool usable = !name.empty() && name != u"." && name != u".." &&
+                            name.find(u'\0') == std::u16string::npos && !isDeviceName(name);
+        if (usable) {
+            const platform::Path n = platform::pathFromText(name);
+            present = isFile(dir / n) || isFile(dir / "Links" / n);
+            // The path itself, when it is a local path of this system; a network path
+            // could keep the batch waiting on a server that does not answer.
+            const bool network = link.starts_with(u"\\\\") || link.starts_with(u"//");
+            const platform::Path full = platform::pathFromText(link);
+            if (!present && !network && full.is_absolute() &&
+                link.find(u'\0') == std::u16string::npos)
+                present = isFile(full);
+        }
+        if (present) {
+            ++s.present;
+        } else {
+            s.missing.push_back(name.empty() ? link : name);
+        }
+    }
+    return s;
+}
+
+std::vector<std::u16string> checkCells(const CheckResult& r, const LinkStatus& links) {
+    std::vector<std::u16string> cells(kCheckColumns - 1);
+    if (!r.fonts.empty())
+        cells[kCheckFonts - 1] = ascii(std::to_string(r.fonts.size())) + u": " + joined(r.fonts);
+    cells[kCheckLinks - 1] =
+        ascii(std::to_string(links.present)) + u"/" + ascii(std::to_string(links.total));
+    cells[kCheckMissing - 1] = joined(links.missing);
+    cells[kCheckColour - 1] = r.colourMode;
+    if (r.widthMm && r.heightMm)
+        cells[kCheckArtboard - 1] =
+            millimetres(*r.widthMm) + u" × " + millimetres(*r.heightMm) + u" mm";
+    return cells;
+}
+
+void setUpCheckView(Table& t) {
+    t.setRow(0, {u"ファイル名", u"使用フォント", u"リンク", u"リンク切れ", u"カラーモード",
+                 u"アートボードサイズ"});
+    // Fits the window's 750 pixels beside the scroll bar.
+    const int widths[] = {150, 195, 45, 135, 75, 120};
+    for (int c = 0; c < kCheckColumns; ++c) t.setColumnWidth(c, widths[c]);
+}
+
+std::vector<std::u16string> checkWarnings(const std::vector<std::u16string>& row) {
+    std::vector<std::u16string> why(kCheckColumns);
+    auto cell = [&](int c) -> std::u16string_view {
+        return static_cast<std::size_t>(c) < row.size()
+                   ? std::u16string_view(row[static_cast<std::size_t>(c)])
+                   : std::u16string_view();
+    };
+    if (!cell(kCheckFonts).empty())
+        why[kCheckFonts] =
+            u"アウトライン化されていない文字があります。フォントが必要です（" +
+            std::u16string(cell(kCheckFonts).substr(0, cell(kCheckFonts).find(u':'))) +
+            u" 書体）。";
+    if (!cell(kCheckMissing).empty()) {
+        why[kCheckLinks] = why[kCheckMissing] =
+            u"リンクファイルが見つかりません: " + std::u16string(cell(kCheckMissing));
+    }
+    if (cell(kCheckColour) == u"RGB")
+        why[kCheckColour] = u"カラーモードが RGB です。印刷には CMYK が必要です。";
+    return why;
+}
+
+}  // namespace morvane

@@ -1,0 +1,466 @@
+#include "check/xmp.hpp"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/platform.hpp"
+
+namespace morvane {
+
+namespace {
+
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+void appendCapped(std::string& s, const char* p, std::size_t n) {
+    if (s.size() < XmpLimits::kValue) s.append(p, std::min(n, XmpLimits::kValue - s.size()));
+}
+
+std::string trimmed(std::string s) {
+    std::size_t b = 0, e = s.size();
+    while (b < e && isSpace(s[b])) ++b;
+    while (e > b && isSpace(s[e - 1])) --e;
+    return s.substr(b, e - b);
+}
+
+}  // namespace
+
+std::string resolveEntities(std::string_view raw) {
+    std::string out;
+    out.reserve(raw.size());
+    for (std::size_t i = 0; i < raw.size();) {
+        const std::size_t semi = raw[i] == '&' ? raw.find(';', i) : std::string_view::npos;
+        if (semi == std::string_view::npos || semi - i > 12) {
+            out.push_back(raw[i++]);
+            continue;
+        }
+        const std::string_view ref = raw.substr(i + 1, semi - i - 1);
+        static constexpr std::pair<std::string_view, char> kNamed[] = {
+            {"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"quot", '"'}, {"apos", '\''}};
+        bool done = false;
+        for (const auto& [name, c] : kNamed) {
+            if (ref == name) {
+                out.push_back(c);
+                done = true;
+            }
+        }
+        if (!done && ref.size() > 1 && ref[0] == '#') {
+            const bool hex = ref[1] == 'x';
+            std::uint32_t v = 0;
+            bool ok = ref.size() > (hex ? 2u : 1u);
+            for (std::size_t k = hex ? 2 : 1; ok && k < ref.size(); ++k) {
+                const char c = ref[k];
+                int d = -1;
+                if (c >= '0' && c <= '9') d = c - '0';
+                if (hex && c >= 'a' && c <= 'f') d = c - 'a' + 10;
+                if (hex && c >= 'A' && c <= 'F') d = c - 'A' + 10;
+                ok = d >= 0 && v <= 0x10FFFF;
+                v = v * (hex ? 16u : 10u) + static_cast<std::uint32_t>(d);
+            }
+            if (ok && v > 0 && v <= 0x10FFFF && (v < 0xD800 || v > 0xDFFF)) {
+                std::u16string unit;
+                if (v < 0x10000) {
+                    unit.push_back(static_cast<char16_t>(v));
+                } else {
+                    unit.push_back(static_cast<char16_t>(0xD800 + ((v - 0x10000) >> 10)));
+                    unit.push_back(static_cast<char16_t>(0xDC00 + ((v - 0x10000) & 0x3FF)));
+                }
+                out += toUtf8(unit);
+                done = true;
+            }
+        }
+        if (done) {
+            i = semi + 1;
+        } else {
+            out.push_back(raw[i++]);
+        }
+    }
+    return out;
+}
+
+XmpReader::XmpReader() { attrs_.reserve(8); }
+
+std::size_t XmpReader::feed(const char* p, std::size_t n) {
+    std::size_t i = 0;
+    while (i < n && state_ != St::Done) {
+        if (consumed_ + i >= XmpLimits::kPacketBytes) {
+            fail();
+            break;
+        }
+        const char c = p[i];
+        switch (state_) {
+            case St::Text: {
+                const void* lt = std::memchr(p + i, '<', n - i);
+                const std::size_t end =
+                    lt ? static_cast<std::size_t>(static_cast<const char*>(lt) - p) : n;
+                if (field_ != Field::None && stack_.size() == fieldDepth_)
+                    appendCapped(text_, p + i, end - i);
+                i = end;
+                if (lt) {
+                    state_ = St::Lt;
+                    ++i;
+                }
+                continue;
+            }
+            case St::Lt:
+                name_.clear();
+                if (c == '/') {
+                    state_ = St::EndName;
+                } else if (c == '?') {
+                    pi_.clear();
+                    match_ = 0;
+                    state_ = St::Pi;
+                } else if (c == '!') {
+                    state_ = St::Bang;
+                } else if (!isSpace(c) && c != '>' && c != '<' && c != '=') {
+                    name_.push_back(c);
+                    state_ = St::StartName;
+                } else {
+                    fail();
+                }
+                break;
+            case St::StartName:
+                if (isSpace(c)) {
+                    state_ = St::InTag;
+                } else if (c == '/') {
+                    state_ = St::EmptyClose;
+                } else if (c == '>') {
+                    startTagDone(false);
+                } else if (c == '<' || c == '"' || c == '\'' || c == '=') {
+                    fail();
+                } else if (name_.size() < XmpLimits::kName) {
+                    name_.push_back(c);
+                }
+                break;
+            case St::InTag:
+                if (isSpace(c)) break;
+                if (c == '/') {
+                    state_ = St::EmptyClose;
+                } else if (c == '>') {
+                    startTagDone(false);
+                } else if (c == '<' || c == '"' || c == '\'' || c == '=') {
+                    fail();
+                } else {
+                    attrs_.emplace_back();
+                    attrs_.back().name.push_back(c);
+                    state_ = St::AttrName;
+                }
+                break;
+            case St::AttrName:
+                if (c == '=') {
+                    state_ = St::BeforeValue;
+                } else if (isSpace(c)) {
+                    state_ = St::AfterAttrName;
+                } else if (c == '<' || c == '>' || c == '/' || c == '"' || c == '\'') {
+                    fail();
+                } else if (attrs_.back().name.size() < XmpLimits::kName) {
+                    attrs_.back().name.push_back(c);
+                }
+                break;
+            case St::AfterAttrName:
+                if (c == '=') {
+                    state_ = St::BeforeValue;
+                } else if (!isSpace(c)) {
+                    fail();
+                }
+                break;
+            case St::BeforeValue:
+                if (c == '"' || c == '\'') {
+                    quote_ = c;
+                    state_ = St::Value;
+                } else if (!isSpace(c)) {
+                    fail();
+                }
+                break;
+            case St::Value: {
+                std::size_t end = i;
+                while (end < n && p[end] != quote_ && p[end] != '<') ++end;
+                appendCapped(attrs_.back().value, p + i, end - i);
+                i = end;
+                if (i < n) {
+                    if (p[i] == '<') {
+                        fail();
+                    } else {
+                        if (attrs_.size() > XmpLimits::kAttributes) attrs_.pop_back();
+                        state_ = St::InTag;
+                    }
+                    ++i;
+                }
+                continue;
+            }
+            case St::EmptyClose:
+                if (c == '>') {
+                    startTagDone(true);
+                } else {
+                    fail();
+                }
+                break;
+            case St::EndName:
+                if (c == '>') {
+                    endTag();
+                } else if (isSpace(c)) {
+                    state_ = St::AfterEndName;
+                } else if (name_.size() < XmpLimits::kName) {
+                    name_.push_back(c);
+                }
+                break;
+            case St::AfterEndName:
+                if (c == '>') {
+                    endTag();
+                } else if (!isSpace(c)) {
+                    fail();
+                }
+                break;
+            case St::Pi:
+                if (c == '>' && match_ == 1) {
+                    processingInstruction();
+                    break;
+                }
+                match_ = c == '?' ? 1 : 0;
+                if (pi_.size() < 64) pi_.push_back(c);
+                break;
+            case St::Bang:
+                if (c == '-') {
+                    state_ = St::CommentOpen;
+                } else if (c == '[') {
+                    match_ = 1;
+                    state_ = St::CdataOpen;
+                } else {
+                    fail();  // a document type declaration has no place in a packet
+                }
+                break;
+            case St::CommentOpen:
+                if (c == '-') {
+                    match_ = 0;
+                    state_ = St::Comment;
+                } else {
+                    fail();
+                }
+                break;
+            case St::Comment:
+                if (c == '>' && match_ >= 2) {
+                    state_ = St::Text;
+                } else {
+                    match_ = c == '-' ? std::min(match_ + 1, 2) : 0;
+                }
+                break;
+            case St::CdataOpen: {
+                static constexpr std::string_view kOpen = "[CDATA[";
+                if (c != kOpen[static_cast<std::size_t>(match_)]) {
+                    fail();
+                } else if (++match_ == static_cast<int>(kOpen.size())) {
+                    match_ = 0;
+                    state_ = St::Cdata;
+                }
+                break;
+            }
+            case St::Cdata: {
+                const bool collect = field_ != Field::None && stack_.size() == fieldDepth_;
+                if (c == '>' && match_ == 2) {
+                    state_ = St::Text;
+                } else if (c == ']') {
+                    if (match_ == 2 && collect) appendCapped(text_, "]", 1);
+                    match_ = std::min(match_ + 1, 2);
+                } else {
+                    if (collect) {
+                        for (int k = 0; k < match_; ++k) appendCapped(text_, "]", 1);
+                        // The text is resolved later: a literal '&' must stay one.
+                        if (c == '&') {
+                            appendCapped(text_, "&amp;", 5);
+                        } else {
+                            appendCapped(text_, &c, 1);
+                        }
+                    }
+                    match_ = 0;
+                }
+                break;
+            }
+            case St::Done:
+                break;
+        }
+        ++i;
+    }
+    consumed_ += i;
+    return i;
+}
+
+void XmpReader::finish() {
+    // A packet cut short keeps what it said; an item or value left open is dropped.
+    state_ = St::Done;
+}
+
+void XmpReader::processingInstruction() {
+    state_ = St::Text;
+    if (pi_.rfind("xpacket end", 0) == 0) state_ = St::Done;
+}
+
+XmpReader::Name XmpReader::resolve(std::string_view qname, bool element) const {
+    const std::size_t colon = qname.find(':');
+    const std::string_view prefix =
+        colon == std::string_view::npos ? std::string_view() : qname.substr(0, colon);
+    const std::string_view local =
+        colon == std::string_view::npos ? qname : qname.substr(colon + 1);
+    if (colon == std::string_view::npos && !element) return {Ns::Other, local};
+    for (auto b = bindings_.rbegin(); b != bindings_.rend(); ++b) {
+        if (b->prefix == prefix) return {b->ns, local};
+    }
+    return {Ns::Other, local};
+}
+
+void XmpReader::startTagDone(bool empty) {
+    state_ = St::Text;
+    if (stack_.size() >= XmpLimits::kDepth) return fail();
+    const std::size_t before = bindings_.size();
+    for (const Attr& a : attrs_) {
+        std::string_view prefix;
+        if (a.name == "xmlns") {
+            prefix = {};
+        } else if (a.name.rfind("xmlns:", 0) == 0) {
+            prefix = std::string_view(a.name).substr(6);
+        } else {
+            continue;
+        }
+        if (bindings_.size() >= XmpLimits::kBindings) return fail();
+        static constexpr std::pair<std::string_view, Ns> kKnown[] = {
+            {"http://www.w3.org/1999/02/22-rdf-syntax-ns#", Ns::Rdf},
+            {"http://ns.adobe.com/xap/1.0/t/pg/", Ns::TPg},
+            {"http://ns.adobe.com/xap/1.0/sType/Dimensions#", Ns::StDim},
+            {"http://ns.adobe.com/xap/1.0/sType/Font#", Ns::StFnt},
+            {"http://ns.adobe.com/xap/1.0/mm/", Ns::MM},
+            {"http://ns.adobe.com/xap/1.0/sType/ManifestItem#", Ns::StMfs},
+            {"http://ns.adobe.com/xap/1.0/sType/ResourceRef#", Ns::StRef},
+        };
+        const std::string uri = resolveEntities(a.value);
+        Ns ns = Ns::Other;
+        for (const auto& [u, id] : kKnown) {
+            if (uri == u) ns = id;
+        }
+        bindings_.push_back({std::string(prefix), ns});
+    }
+    stack_.push_back({name_, before});
+    onStart(resolve(name_, true), attrs_);
+    attrs_.clear();
+    if (empty) {
+        onEnd();
+        bindings_.resize(stack_.back().bindings);
+        stack_.pop_back();
+        if (stack_.empty()) state_ = St::Done;
+    }
+}
+
+void XmpReader::endTag() {
+    state_ = St::Text;
+    if (stack_.empty() || stack_.back().qname != name_) return fail();
+    onEnd();
+    bindings_.resize(stack_.back().bindings);
+    stack_.pop_back();
+    if (stack_.empty()) state_ = St::Done;
+}
+
+XmpReader::Field XmpReader::fieldOf(const Name& n) const {
+    switch (ctx_) {
+        case Ctx::Fonts:
+            if (n.ns == Ns::StFnt && n.local == "fontName") return Field::Font;
+            break;
+        case Ctx::PageSize:
+            if (n.ns == Ns::StDim && n.local == "w") return Field::W;
+            if (n.ns == Ns::StDim && n.local == "h") return Field::H;
+            if (n.ns == Ns::StDim && n.local == "unit") return Field::Unit;
+            break;
+        case Ctx::Manifest:
+            if (item_ && n.ns == Ns::StMfs && n.local == "linkForm") return Field::LinkForm;
+            if (item_ && n.ns == Ns::StRef && n.local == "filePath") return Field::Path;
+            break;
+        case Ctx::None:
+            break;
+    }
+    return Field::None;
+}
+
+void XmpReader::store(Field f, std::string value) {
+    value = trimmed(resolveEntities(value));
+    switch (f) {
+        case Field::Font:
+            if (!value.empty() && facts_.fonts.size() < XmpLimits::kItems)
+                facts_.fonts.push_back(std::move(value));
+            break;
+        case Field::W:
+            if (facts_.pageW.empty()) facts_.pageW = std::move(value);
+            break;
+        case Field::H:
+            if (facts_.pageH.empty()) facts_.pageH = std::move(value);
+            break;
+        case Field::Unit:
+            if (facts_.pageUnit.empty()) facts_.pageUnit = std::move(value);
+            break;
+        case Field::LinkForm:
+            itemForm_ = std::move(value);
+            break;
+        case Field::Path:
+            itemPath_ = std::move(value);
+            break;
+        case Field::None:
+            break;
+    }
+}
+
+void XmpReader::onStart(const Name& n, const std::vector<Attr>& attrs) {
+    const std::size_t d = stack_.size();
+    if (rdfDepth_ == 0) {
+        if (n.ns == Ns::Rdf && n.local == "RDF") {
+            rdfDepth_ = d;
+            facts_.rdf = true;
+        }
+        return;
+    }
+    if (ctx_ == Ctx::None && d == rdfDepth_ + 2 && stack_.size() >= 2 &&
+        resolve(stack_[d - 2].qname, true).ns == Ns::Rdf &&
+        resolve(stack_[d - 2].qname, true).local == "Description") {
+        // The document's own properties; a Pantry holds other documents' below this level.
+        if (n.ns == Ns::TPg && n.local == "Fonts") {
+            ctx_ = Ctx::Fonts;
+        } else if (n.ns == Ns::TPg && n.local == "MaxPageSize") {
+            ctx_ = Ctx::PageSize;
+            facts_.pageSize = true;
+        } else if (n.ns == Ns::MM && n.local == "Manifest") {
+            ctx_ = Ctx::Manifest;
+            facts_.manifest = true;
+        }
+        ctxDepth_ = d;
+    }
+    if (ctx_ == Ctx::None) return;
+    if (ctx_ == Ctx::Manifest && d == ctxDepth_ + 2 && n.ns == Ns::Rdf && n.local == "li") {
+        item_ = true;
+        itemForm_.clear();
+        itemPath_.clear();
+    }
+    for (const Attr& a : attrs) {
+        if (a.name.empty()) continue;
+        const Field f = fieldOf(resolve(a.name, false));
+        if (f != Field::None) store(f, a.value);
+    }
+    const Field f = fieldOf(n);
+    if (f != Field::None && field_ == Field::None) {
+        field_ = f;
+        fieldDepth_ = d;
+        text_.clear();
+    }
+}
+
+void XmpReader::onEnd() {
+    const std::size_t d = stack_.size();
+    if (field_ != Field::None && d == fieldDepth_) {
+        store(field_, std::move(text_));
+        text_.clear();
+        field_ = Field::None;
+    }
+    if (item_ && d == ctxDepth_ + 2) {
+        if (itemForm_ == "EmbedByReference" && !itemPath_.empty() &&
+            facts_.links.size() < XmpLimits::kItems &&
+            std::find(facts_.links.begin(), facts_.links.end(), itemPath_) == facts_.links.end())
+            facts_.links.push_back(itemPath_);
+        item_ = false;
+    }
+    if (ctx_ != Ctx::None && d == ctxDepth_) ctx_ = Ctx::None;
+}
+
+}  // namespace morvane

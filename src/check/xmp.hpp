@@ -1,0 +1,125 @@
+// The facts a print shop checks, read from a file's XMP packet as it streams past.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace morvane {
+
+// Bounds that keep hostile packets from taking time or memory without end.
+struct XmpLimits {
+    static constexpr std::size_t kPacketBytes = 64u << 20;  // read no further into a packet
+    static constexpr std::size_t kDepth = 128;              // nested elements
+    static constexpr std::size_t kBindings = 512;           // namespace declarations in scope
+    static constexpr std::size_t kAttributes = 64;          // per element; more are ignored
+    static constexpr std::size_t kName = 256;               // bytes of a name
+    static constexpr std::size_t kValue = 4096;             // bytes of a value; more are cut
+    static constexpr std::size_t kItems = 1000;             // fonts, links
+};
+
+// What the packet says, in raw UTF-8 with entities resolved.
+struct XmpFacts {
+    bool rdf = false;                // the packet has an rdf:RDF element
+    bool manifest = false;           // it has a document manifest
+    std::vector<std::string> fonts;  // stFnt:fontName of the document's Fonts list
+    std::vector<std::string> links;  // stRef:filePath of the manifest's linked items
+    bool pageSize = false;           // MaxPageSize was given
+    std::string pageW, pageH, pageUnit;
+};
+
+// A streaming reader of one XMP packet: namespace-aware, so `xapTPg:` and `xmpTPg:`
+// (or any prefix) read the same. Fed from the packet's first '<' on, in pieces of any
+// size; it stops at the end of its root element, at `<?xpacket end`, at the first
+// malformed construct, or at a limit, and keeps what it found before that.
+class XmpReader {
+public:
+    XmpReader();
+    // Takes bytes of the packet; returns how many it used (fewer only once it is done).
+    std::size_t feed(const char* p, std::size_t n);
+    bool done() const { return state_ == St::Done; }
+    // The file ended.
+    void finish();
+    const XmpFacts& facts() const { return facts_; }
+
+private:
+    enum class St : std::uint8_t {
+        Text,
+        Lt,
+        StartName,
+        InTag,
+        AttrName,
+        AfterAttrName,
+        BeforeValue,
+        Value,
+        EmptyClose,
+        EndName,
+        AfterEndName,
+        Pi,
+        Bang,
+        CommentOpen,
+        Comment,
+        CdataOpen,
+        Cdata,
+        Done,
+    };
+    enum class Ns : std::uint8_t { Other, Rdf, TPg, StDim, StFnt, MM, StMfs, StRef };
+    struct Name {
+        Ns ns;
+        std::string_view local;
+    };
+    struct Attr {
+        std::string name, value;
+    };
+    struct Binding {
+        std::string prefix;
+        Ns ns;
+    };
+    struct Frame {
+        std::string qname;
+        std::size_t bindings;  // bindings in scope before this element
+    };
+    enum class Field : std::uint8_t { None, Font, W, H, Unit, LinkForm, Path };
+    enum class Ctx : std::uint8_t { None, Fonts, PageSize, Manifest };
+
+    void fail() { state_ = St::Done; }
+    void startTagDone(bool empty);
+    void endTag();
+    Name resolve(std::string_view qname, bool element) const;
+    void onStart(const Name& n, const std::vector<Attr>& attrs);
+    void onEnd();
+    void onAttr(const Name& n, std::string value);
+    Field fieldOf(const Name& n) const;
+    void store(Field f, std::string value);
+    void processingInstruction();
+
+    St state_ = St::Text;
+    std::size_t consumed_ = 0;
+    char quote_ = 0;
+    int match_ = 0;  // progress through "--", "[CDATA[", "-->", "]]>" or "?>"
+    std::string name_;
+    std::vector<Attr> attrs_;
+    std::string pi_;
+    std::vector<Binding> bindings_;
+    std::vector<Frame> stack_;
+    bool rootSeen_ = false;
+
+    // What the elements mean.
+    std::size_t rdfDepth_ = 0;  // depth of rdf:RDF, 0 before it
+    Ctx ctx_ = Ctx::None;
+    std::size_t ctxDepth_ = 0;
+    bool item_ = false;
+    std::string itemForm_, itemPath_;
+    Field field_ = Field::None;
+    std::size_t fieldDepth_ = 0;
+    std::string text_;
+    XmpFacts facts_;
+};
+
+// Resolves the five predefined entities and character references; an unknown or broken
+// reference is kept as it stands.
+std::string resolveEntities(std::string_view raw);
+
+}  // namespace morvane
