@@ -38,6 +38,7 @@ void writeViewsWhenDone(morvane::TF_main& w, const QString& folder) {
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     morvane::useProgramStyle();
+    // Qt's own texts in Japanese, and no settings file of Qt's making.
     const morvane::Session session;
     app.setWindowIcon(morvane::programIcon());
     std::unique_ptr<morvane::TF_main> F_main;

@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
 
 #include "base/codepage.hpp"
 
@@ -415,11 +413,6 @@ bool isDeviceName(std::u16string_view name) {
 }
 
 }  // namespace
-
-bool isRegularFile(const platform::Path& path) {
-    std::error_code ec;
-    return std::filesystem::is_regular_file(path, ec);
-}
 
 LinkStatus linkStatus(const std::vector<std::u16string>& links, const platform::Path& inspected,
                       const FileProbe& isFile) {

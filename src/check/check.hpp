@@ -108,9 +108,8 @@ struct LinkStatus {
 // `Links` folder beside it, or at the path itself. Folders and devices never count and
 // are never opened.
 using FileProbe = std::function<bool(const platform::Path&)>;
-bool isRegularFile(const platform::Path& path);
 LinkStatus linkStatus(const std::vector<std::u16string>& links, const platform::Path& inspected,
-                      const FileProbe& isFile = isRegularFile);
+                      const FileProbe& isFile = platform::regularFileExists);
 
 // The cells after the file name: fonts, links, missing links, colour mode, artboard.
 std::vector<std::u16string> checkCells(const CheckResult& r, const LinkStatus& links);

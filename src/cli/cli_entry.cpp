@@ -46,11 +46,9 @@ constexpr const char* kUsage =
     "                        to) instead of standard output\n"
     "  --help                show this help\n"
     "\n"
-    "A folder stands for its .ai and .eps files, recursively, sorted by path.\n"
-    "A path that cannot be inspected (missing, a device or pipe, unreadable, too large)\n"
-    "is reported on standard error and skipped; the others are still inspected\n"
-    "and converted. An output that is one of the paths or the list is refused before\n"
-    "anything is read.\n"
+    "A path that cannot be inspected (missing, unreadable, a device or pipe, too large) is\n"
+    "reported on standard error and skipped; the others are still inspected and converted.\n"
+    "An output that is one of the files or the list is refused before anything is read.\n"
     "Exit status: 0 when every path was inspected, 1 when any was skipped or the output\n"
     "or the list could not be used, 2 for bad options or a refused output.\n";
 
@@ -178,7 +176,6 @@ int execute(const Options& o) {
     if (!o.codePageGiven)
         if (const std::string w = pf::codePageSettingWarning(); !w.empty()) say(w);
     const pf::Path listFile = o.list ? *o.list : listPath();
-    // A folder stands for its .ai and .eps files.
     const std::vector<pf::Path> paths = expandDropped(o.paths);
     if (const auto refused = overwritesAnInput(o, paths, listFile)) {
         say(*refused);

@@ -1,5 +1,7 @@
 #include "convlist/convlist.hpp"
 
+#include <filesystem>
+
 #include <algorithm>
 #include <unordered_map>
 
@@ -11,7 +13,12 @@ namespace morvane {
 platform::Path listPath() { return platform::executableDir() / "mrv.ini"; }
 
 ListLoad loadList(Table& list, const platform::Path& path, const CodePageTable& cp) {
-    if (!platform::regularFileExists(path)) return ListLoad::Missing;
+    // Missing as Windows counts files: nothing there, or a folder. A device or pipe goes to
+    // the reading, which refuses a device in words of its own.
+    std::error_code ec;
+    const auto st = std::filesystem::status(path, ec);
+    if (ec || !std::filesystem::exists(st) || std::filesystem::is_directory(st))
+        return ListLoad::Missing;
     const std::vector<std::u16string> lines = readTextFile(path, cp);
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const int row = static_cast<int>(i);

@@ -103,7 +103,6 @@ bool sameFile(const Path& a, const Path& b);
 
 // ---- text files (mrv.ini, the export) ----
 // Errors carry the program's messages for system codes 2, 3, 4, 5 and others.
-// Whether something other than a folder is there, as Windows counts files.
 bool regularFileExists(const Path& path);
 // All bytes of an existing file.
 std::string readTextFileBytes(const Path& path);

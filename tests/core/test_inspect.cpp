@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <new>
 #include <random>
 
 #include "base/codepage.hpp"
@@ -461,31 +462,44 @@ TEST(InspectBatch, SkipsOrStopsAtAFailingFile) {
     EXPECT_EQ(simple3.row(1), (std::vector<std::u16string>{u"a.eps", u"", u"new"}));
 }
 
-// Any exception escaping one file, a want of memory included, fails that file alone,
-// named, and the batch goes on.
-TEST(InspectBatch, AnExceptionFromOneFileFailsItAlone) {
+// The system's own exceptions (out of memory above all) fail one file, named, in the
+// program's words: the headless batch goes on, the window's stops with that message.
+TEST(Batch, AnExceptionOfOneFileBecomesItsError) {
     test::TempDir dir;
-    test::writeAll(dir.path() / "a.eps", "%!PS-Adobe-3.0\n%%Creator: A\n");
-    test::writeAll(dir.path() / "b.eps", "%!PS-Adobe-3.0\n%%Creator: B\n");
-    struct Failing : ProgressObserver {
-        void step() override {}
-        void status(const std::u16string& text) override {
-            if (text.find(u"a.eps") != std::u16string::npos) throw std::bad_alloc();
+    std::vector<platform::Path> paths;
+    for (const char* name : {"a.eps", "b.eps", "c.eps"}) {
+        test::writeAll(dir.path() / name, "%!PS-Adobe-3.0\n%%Creator: x\n");
+        paths.push_back(dir.path() / name);
+    }
+    struct Throwing : ResultSink {
+        std::vector<std::u16string> named;
+        void name(const std::u16string& n) override {
+            named.push_back(n);
+            if (n == u"b.eps") throw std::bad_alloc();
         }
-        void repaint() override {}
-    } progress;
-    const Table list(2, 2);
-    Table simple(3, 2), detail(5, 2);
-    ViewsSink sink(simple, detail, list);
-    InspectionContext ctx{platform::codePage(1252), &progress, &sink, nullptr};
-    std::vector<std::string> skipped;
-    EXPECT_FALSE(inspectBatch({dir.path() / "a.eps", dir.path() / "b.eps"}, ctx,
-                              OnFailure::SkipFile,
-                              [&](const Error& e) { skipped.push_back(e.what()); }));
-    ASSERT_EQ(skipped.size(), 1u);
-    EXPECT_EQ(skipped[0], "ファイル \"" + (dir.path() / "a.eps").string() +
-                              "\" を調べられません。" + platform::systemReason(8));
-    EXPECT_EQ(simple.row(1), (std::vector<std::u16string>{u"b.eps", u"", u"B"}));
+        void results(const InspectionResult&) override {}
+        void skipped() override {}
+        void done() override {}
+    };
+    const std::string b =
+        "ファイル \"" + (dir.path() / "b.eps").string() +
+        "\" を調べられません。このコマンドを実行するのに十分な記憶域がありません。";
+    Throwing sink;
+    InspectionContext ctx{platform::codePage(1252), nullptr, &sink, nullptr};
+    std::vector<std::string> said;
+    EXPECT_FALSE(inspectBatch(paths, ctx, OnFailure::SkipFile,
+                              [&](const Error& e) { said.push_back(e.what()); }));
+    EXPECT_EQ(said, std::vector<std::string>{b});
+    EXPECT_EQ(sink.named, (std::vector<std::u16string>{u"a.eps", u"b.eps", u"c.eps"}));
+
+    Throwing stops;
+    InspectionContext ctx2{platform::codePage(1252), nullptr, &stops, nullptr};
+    try {
+        inspectBatch(paths, ctx2, OnFailure::StopBatch);
+        ADD_FAILURE() << "no error";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.what(), b);
+    }
 }
 
 // Positions are 64-bit: markers past 2 GiB in a sparse file still give the right row.

@@ -160,8 +160,7 @@ bool sameFile(const Path& a, const Path& b) {
 
 bool regularFileExists(const Path& path) {
     std::error_code ec;
-    const fs::file_status st = fs::status(path, ec);
-    return !ec && fs::exists(st) && !fs::is_directory(st);
+    return fs::is_regular_file(path, ec);
 }
 
 std::string textFileMessage(long code, const Path& path) {
