@@ -81,6 +81,9 @@ release_check() {
   fi
   mapfile -t files < <(find "$corpus" -maxdepth 1 -type f \( -name '*.ai' -o -name '*.eps' \) |
                        LC_ALL=C sort)
+  # A server left from an earlier run would serve the new prefix from the deleted one.
+  WINEPREFIX=$dir/prefix wineserver -k 2> /dev/null
+  WINEPREFIX=$dir/prefix wineserver -w 2> /dev/null
   rm -rf "$dir"
   mkdir -p "$dir/views" "$dir/日本語 フォルダ"
   # A Japanese name with a space: the command line reaches the program as UTF-16.
@@ -94,7 +97,13 @@ release_check() {
   (
     export WINEPREFIX=$dir/prefix LC_ALL=ja_JP.UTF-8
     echo "windows: a new Wine prefix for the release"
-    wineboot -i > "$dir/wineboot.log" 2>&1 || exit 2
+    if ! wineboot -i > "$dir/wineboot.log" 2>&1; then
+      wineserver -k 2> /dev/null
+      wineserver -w 2> /dev/null
+      rm -rf "$WINEPREFIX"
+      echo "windows: wineboot failed once, trying again"
+      wineboot -i >> "$dir/wineboot.log" 2>&1 || exit 2
+    fi
     for f in "${files[@]}"; do winfiles+=("$(winepath -w "$f")"); done
     display=
     for i in $(seq 90 130); do
@@ -102,7 +111,7 @@ release_check() {
     done
     Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp > "$dir/xvfb.log" 2>&1 &
     xvfb=$!
-    trap 'wineserver -k 2>/dev/null; kill $xvfb 2>/dev/null' EXIT
+    trap 'wineserver -k 2>/dev/null; wineserver -w 2>/dev/null; kill $xvfb 2>/dev/null' EXIT
     sleep 2
     echo "windows: starting morvane.exe with ${#files[@]} corpus files on $display"
     # Started apart from this shell, which ends it with the prefix's server below.
