@@ -106,6 +106,14 @@ struct Harness {
         o.sendToRemove = [this] { sendToCalls.push_back("remove"); };
         return o;
     }
+    // The same, with the system's own Send To registration.
+    MainOptions realSendToOptions() {
+        MainOptions o = options();
+        o.sendToExists = nullptr;
+        o.sendToWrite = nullptr;
+        o.sendToRemove = nullptr;
+        return o;
+    }
     TF_main& start(std::vector<platform::Path> args = {}) {
         window = std::make_unique<TF_main>(options(std::move(args)));
         return *window;

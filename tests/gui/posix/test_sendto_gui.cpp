@@ -32,19 +32,11 @@ struct DataHome {
 const char* const kFiles[] = {"kio/servicemenus/morvane.desktop", "nautilus/scripts/Morvane",
                               "Thunar/sendto/morvane.desktop", "nemo/actions/morvane.nemo_action"};
 
-MainOptions realSendTo(Harness& h) {
-    MainOptions o = h.options();
-    o.sendToExists = nullptr;
-    o.sendToWrite = nullptr;
-    o.sendToRemove = nullptr;
-    return o;
-}
-
 TEST(SendToBox, RoundTripOnTheRealRegistration) {
     DataHome home;
     {
         Harness h;
-        TF_main w(realSendTo(h));
+        TF_main w(h.realSendToOptions());
         EXPECT_FALSE(w.sendToBox()->isChecked());
         for (const char* f : kFiles) EXPECT_FALSE(fs::exists(home.file(f))) << f;
     }
@@ -52,7 +44,7 @@ TEST(SendToBox, RoundTripOnTheRealRegistration) {
     fs::create_directories(home.file("kio/servicemenus"));
     writeAll(home.file(kFiles[0]), "[Desktop Entry]\nExec=/old/place/morvane %F\n");
     Harness h;
-    TF_main w(realSendTo(h));
+    TF_main w(h.realSendToOptions());
     EXPECT_TRUE(w.sendToBox()->isChecked());
     const std::string exe = platform::executablePath().string();
     for (const char* f : kFiles) {
@@ -70,7 +62,7 @@ TEST(SendToBox, AFolderInThePlaceOfTheRegistrationCountsAsAbsent) {
     DataHome home;
     fs::create_directories(home.file(kFiles[1]));
     Harness h;
-    TF_main w(realSendTo(h));
+    TF_main w(h.realSendToOptions());
     EXPECT_FALSE(w.sendToBox()->isChecked());
     EXPECT_TRUE(fs::is_directory(home.file(kFiles[1])));
     EXPECT_TRUE(h.dialogs.of("critical").empty());

@@ -49,19 +49,11 @@ struct SendToFolder {
     fs::path link() const { return dir.path() / "Morvane.lnk"; }
 };
 
-MainOptions realSendTo(Harness& h) {
-    MainOptions o = h.options();
-    o.sendToExists = nullptr;
-    o.sendToWrite = nullptr;
-    o.sendToRemove = nullptr;
-    return o;
-}
-
 TEST(SendToBox, TickingMakesTheShortcutAndUntickingRemovesIt) {
     SendToFolder sendTo;
     {
         Harness h;
-        TF_main w(realSendTo(h));
+        TF_main w(h.realSendToOptions());
         EXPECT_FALSE(w.sendToBox()->isChecked());
         w.sendToBox()->click();
         EXPECT_TRUE(fs::is_regular_file(sendTo.link()));
@@ -69,7 +61,7 @@ TEST(SendToBox, TickingMakesTheShortcutAndUntickingRemovesIt) {
     }
     // The next start finds it ticked; unticking removes it.
     Harness h;
-    TF_main w(realSendTo(h));
+    TF_main w(h.realSendToOptions());
     EXPECT_TRUE(w.sendToBox()->isChecked());
     w.sendToBox()->click();
     EXPECT_FALSE(fs::exists(sendTo.link()));
