@@ -175,7 +175,7 @@ int main(int argc, char** argv) {
             for (int k = 0; k < 32; ++k) {
                 unsigned bits = 0;
                 for (int i = 0; i < 8; ++i)
-                    bits |= t.lead[static_cast<std::size_t>(k * 8 + i)] << i;
+                    bits |= static_cast<unsigned>(t.lead[static_cast<std::size_t>(k * 8 + i)]) << i;
                 list << hex(bits) << (k < 31 ? "," : "");
             }
             list << "}, {kDecode" << n << ", " << dec.size() << "}, {kEncode" << n << ", "
