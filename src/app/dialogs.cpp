@@ -1,6 +1,9 @@
 #include "app/dialogs.hpp"
 
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QIdentityProxyModel>
+#include <QLocale>
 #include <QMessageBox>
 
 namespace morvane {
@@ -13,7 +16,30 @@ QString shown(const QString& text) {
     t.replace(u'\r', u'\n');
     return t;
 }
+// The file list's type and date columns, as Explorer words them.
+class JapaneseFileList : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+    QVariant data(const QModelIndex& index, int role) const override {
+        const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+        if (role != Qt::DisplayRole || !files || (index.column() != 2 && index.column() != 3))
+            return QIdentityProxyModel::data(index, role);
+        const QModelIndex source = mapToSource(index);
+        if (index.column() == 3)
+            return QLocale(QLocale::Japanese, QLocale::Japan)
+                .toString(files->lastModified(source), QLocale::ShortFormat);
+        const QFileInfo info = files->fileInfo(source);
+        if (info.isDir()) return QStringLiteral("ファイル フォルダー");
+        const QString suffix = info.suffix().toUpper();
+        return suffix.isEmpty() ? QStringLiteral("ファイル") : suffix + QStringLiteral(" ファイル");
+    }
+};
+
 }  // namespace
+
+void useJapaneseFileList(QFileDialog& dialog) {
+    dialog.setProxyModel(new JapaneseFileList(&dialog));
+}
 
 void Dialogs::warning(QWidget* parent, const QString& title, const QString& text) {
     QMessageBox::warning(parent, title, shown(text), QMessageBox::Ok);
@@ -35,6 +61,7 @@ void Dialogs::information(QWidget* parent, const QString& title, const QString& 
 
 QStringList Dialogs::openFiles(QWidget* parent, const QString& title, const QStringList& filters) {
     QFileDialog d(parent, title);
+    useJapaneseFileList(d);
     d.setFileMode(QFileDialog::ExistingFiles);
     d.setNameFilters(filters);
     d.setDefaultSuffix(QStringLiteral("ai"));
@@ -44,6 +71,7 @@ QStringList Dialogs::openFiles(QWidget* parent, const QString& title, const QStr
 
 QString Dialogs::saveFile(QWidget* parent, const QString& title, const QString& defaultSuffix) {
     QFileDialog d(parent, title);
+    useJapaneseFileList(d);
     d.setAcceptMode(QFileDialog::AcceptSave);
     d.setFileMode(QFileDialog::AnyFile);
     d.setOption(QFileDialog::DontConfirmOverwrite);

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+class QFileDialog;
 class QWidget;
 
 namespace morvane {
@@ -25,5 +26,9 @@ public:
     // A full path, or empty when cancelled. Replaces an existing file without asking.
     virtual QString saveFile(QWidget* parent, const QString& title, const QString& defaultSuffix);
 };
+
+// Qt's own file list calls a folder "Folder" and writes dates in the system's locale:
+// the dialog's list shows both as a Japanese Windows does.
+void useJapaneseFileList(QFileDialog& dialog);
 
 }  // namespace morvane

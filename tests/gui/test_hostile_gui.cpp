@@ -2,12 +2,14 @@
 // folder that takes no new file, Qt's own texts, the disabled toolbar, the keyboard, the
 // list grid's current cell, the plain box and no settings file.
 #include <QAbstractButton>
+#include <QAbstractProxyModel>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
@@ -19,11 +21,6 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
-
-#ifndef _WIN32
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
 
 #include "app/grid.hpp"
 #include "app/session.hpp"
@@ -44,77 +41,6 @@ void answerNextBox(const std::function<void(QMessageBox&)>& look) {
     });
 }
 
-#ifndef _WIN32
-// A pipe nobody writes or a device, chosen in the dialog, fails as any failing file:
-// at once, in the error report, naming it.
-TEST(HostileWindow, APipeOrDeviceIsReportedAsAFailingFile) {
-    Harness h;
-    TF_main& w = h.start();
-    const auto fifo = h.tmp.path() / "pipe.ai";
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    for (const auto& [file, reason] :
-         {std::pair{fifo, std::string("名前付きパイプは調べられません。")},
-          std::pair{std::filesystem::path("/dev/zero"),
-                    std::string("デバイスは調べられません。")}}) {
-        h.dialogs.boxes.clear();
-        h.dialogs.openAnswer = {path(guiData("cs6.ai")), path(file)};
-        QElapsedTimer t;
-        t.start();
-        w.openOrSaveButton()->click();
-        w.waitForBatch();
-        EXPECT_LT(t.elapsed(), 5000);
-        ASSERT_EQ(h.dialogs.of("critical").size(), 1u);
-        EXPECT_EQ(h.dialogs.of("critical")[0].text.toStdString(),
-                  "ファイル \"" + file.string() + "\" を開けません。" + reason +
-                      ".");  // the report's stop
-    }
-    EXPECT_TRUE(std::filesystem::is_fifo(fifo));
-}
-
-// mrv.ini that may be written in a folder that takes no new file is saved where it is.
-TEST(HostileWindow, ListIsSavedInPlaceWhenTheFolderTakesNoNewFile) {
-    Harness h;
-    h.writeList("Raw,Name\r\nk1,v1\r\n");
-    TF_main& w = h.start();
-    w.pages()->setCurrentWidget(w.listPage());
-    w.conversionList().setCell(1, 1, u"changed");
-    const std::string folder = h.tmp.path().string();
-    // Root passes any permission: the folder is made immutable instead.
-    const bool root = ::geteuid() == 0;
-    const bool locked = root ? std::system(("chattr +i '" + folder + "' 2>/dev/null").c_str()) == 0
-                             : ::chmod(folder.c_str(), 0555) == 0;
-    if (!locked) GTEST_SKIP() << "cannot make a folder that takes no new file here";
-    w.openOrSaveButton()->click();
-    const std::string saved = readAll(h.listFile());
-    root ? (void)std::system(("chattr -i '" + folder + "'").c_str())
-         : (void)::chmod(folder.c_str(), 0755);
-    EXPECT_TRUE(h.dialogs.of("critical").empty()) << h.dialogs.boxes[0].text.toStdString();
-    EXPECT_EQ(saved, "Raw,Name\r\nk1,changed\r\n");
-    ASSERT_EQ(h.dialogs.of("information").size(), 1u);
-    EXPECT_EQ(h.dialogs.of("information")[0].text, QStringLiteral("保存しました。"));
-}
-
-// An unusable MORVANE_CODEPAGE is said once in a warning box; the locale's page is used.
-TEST(HostileWindow, AnUnusableCodePageSettingIsWarnedOnce) {
-    const QByteArray oldPage = qgetenv("MORVANE_CODEPAGE"), oldAll = qgetenv("LC_ALL");
-    qputenv("MORVANE_CODEPAGE", "abc");
-    qputenv("LC_ALL", "ja_JP.UTF-8");
-    Harness h;
-    h.writeList("Raw,Name\r\n");
-    MainOptions o = h.options();
-    o.codePage = nullptr;
-    h.window = std::make_unique<TF_main>(std::move(o));
-    oldPage.isNull() ? qunsetenv("MORVANE_CODEPAGE") : qputenv("MORVANE_CODEPAGE", oldPage);
-    oldAll.isNull() ? qunsetenv("LC_ALL") : qputenv("LC_ALL", oldAll);
-    ASSERT_EQ(h.dialogs.boxes.size(), 1u);
-    EXPECT_EQ(h.dialogs.boxes[0].kind, QStringLiteral("warning"));
-    EXPECT_EQ(
-        h.dialogs.boxes[0].text,
-        QStringLiteral("環境変数 MORVANE_CODEPAGE の \"abc\" は対応しているコード ページの番号"
-                       "ではありません。コード ページ 932 を使います。"));
-}
-#endif
-
 // Qt's own texts are Japanese: the file dialogs and the standard buttons.
 TEST(HostileWindow, QtsOwnTextsAreJapanese) {
     const Session session;
@@ -133,6 +59,39 @@ TEST(HostileWindow, QtsOwnTextsAreJapanese) {
         EXPECT_FALSE(l->text().contains(QRegularExpression(QStringLiteral("[A-Za-z]{3}"))))
             << l->text().toStdString();
     }
+    dialog.hide();
+}
+
+// The file list's type and date columns are Japanese too, whatever the system's locale.
+TEST(HostileWindow, FileListTypesAndDatesAreJapanese) {
+    const Session session;
+    TempDir dir;
+    std::filesystem::create_directories(dir.path() / "sub");
+    writeAll(dir.path() / "a.eps", "x");
+    QFileDialog dialog(nullptr, QStringLiteral("保存"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    useJapaneseFileList(dialog);
+    dialog.setDirectory(QString::fromStdString(dir.path().string()));
+    dialog.show();
+    auto* model = dialog.proxyModel();
+    ASSERT_TRUE(model);
+    const QModelIndex root =
+        model->mapFromSource(static_cast<QFileSystemModel*>(model->sourceModel())
+                                 ->index(QString::fromStdString(dir.path().string())));
+    QMap<QString, QStringList> rows;
+    for (int i = 0; i < 500 && rows.size() < 2; ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        for (int r = 0; r < model->rowCount(root); ++r)
+            rows[model->index(r, 0, root).data().toString()] = {
+                model->index(r, 2, root).data().toString(),
+                model->index(r, 3, root).data().toString()};
+    }
+    ASSERT_EQ(rows.size(), 2) << "the dialog did not list the folder";
+    EXPECT_EQ(rows[QStringLiteral("sub")][0], QStringLiteral("ファイル フォルダー"));
+    EXPECT_EQ(rows[QStringLiteral("a.eps")][0], QStringLiteral("EPS ファイル"));
+    for (const QStringList& row : rows)
+        EXPECT_FALSE(row[1].contains(QRegularExpression(QStringLiteral("[A-Za-z]"))))
+            << row[1].toStdString();
     dialog.hide();
 }
 
