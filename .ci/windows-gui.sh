@@ -42,6 +42,9 @@ gui_checks() {
     printf '#!/bin/sh\nprintf "%%s\\n" "$@" >> "%s"\n' "$out/urls.log" > "$handlers/$h"
     chmod +x "$handlers/$h"
   done
+  # Qt's Japanese texts beside the tests, where the release has them beside the program.
+  mkdir -p "$gout/bin/translations"
+  cp /usr/share/qt6/translations/qtbase_ja.qm "$gout/bin/translations/"
   local run loc acp
   for run in "${runs[@]}"; do
     set -- $run
