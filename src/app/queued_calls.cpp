@@ -20,18 +20,30 @@ Overloaded(F...) -> Overloaded<F...>;
 }  // namespace
 
 void QueuedCalls::release() {
+    released_ = true;
     std::lock_guard<std::mutex> lock(m_);
     receiver_ = nullptr;
-    released_ = true;
     arrived_.clear();
 }
 
-void QueuedCalls::add(Call c) {
-    std::lock_guard<std::mutex> lock(m_);
-    if (!receiver_ || released_) throw Cancelled{};
+void QueuedCalls::add(Call c, bool handOver) {
+    // The steps made in a row travel as one count.
+    if (auto* steps = std::get_if<Steps>(&c); steps && !gathered_.empty())
+        if (auto* last = std::get_if<Steps>(&gathered_.back())) {
+            last->count += steps->count;
+            return;
+        }
+    gathered_.push_back(std::move(c));
+    if (!handOver) return;
     // A call of its own (the batch's end) goes at once, with what came before it.
-    const bool now = std::holds_alternative<std::function<void()>>(c);
-    arrived_.push_back(std::move(c));
+    const bool now = std::holds_alternative<std::function<void()>>(gathered_.back());
+    std::lock_guard<std::mutex> lock(m_);
+    if (!receiver_) throw Cancelled{};
+    if (arrived_.empty())
+        arrived_.swap(gathered_);
+    else
+        for (Call& g : gathered_) arrived_.push_back(std::move(g));
+    gathered_.clear();
     if (scheduled_ && !now) return;
     scheduled_ = true;
     // Calls that were queued before the UI side let go are dropped on arrival.
@@ -58,11 +70,18 @@ void QueuedCalls::deliver() {
 void QueuedCalls::flush() {
     if (released_) return;
     sinceFlush_.start();
+    // Taken over in one swap: the worker never waits while the calls are handled.
+    std::vector<Call> incoming;
     {
         std::lock_guard<std::mutex> lock(m_);
-        for (Call& c : arrived_) ready_.push_back(std::move(c));
-        arrived_.clear();
+        incoming.swap(arrived_);
         scheduled_ = false;
+    }
+    if (next_ >= ready_.size()) {
+        ready_ = std::move(incoming);
+        next_ = 0;
+    } else {
+        for (Call& c : incoming) ready_.push_back(std::move(c));
     }
     ProgressObserver* progress = targets_.progress;
     ResultSink* sink = targets_.sink;
@@ -81,12 +100,12 @@ void QueuedCalls::flush() {
         source.reset();
     };
     int done = 0;
-    while (!ready_.empty()) {
-        Call c = std::move(ready_.front());
-        ready_.pop_front();
+    while (next_ < ready_.size()) {
+        Call c = std::move(ready_[next_++]);
         std::visit(Overloaded{
-                       [&](Step) {
-                           if (progress) progress->step();
+                       [&](Steps s) {
+                           if (progress)
+                               for (int k = 0; k < s.count; ++k) progress->step();
                            repaint = true;
                        },
                        [&](Status& s) {
@@ -95,7 +114,7 @@ void QueuedCalls::flush() {
                        },
                        [&](Repaint) { repaint = true; },
                        [&](Name& n) { sink->name(n.text); },
-                       [&](InspectionResult& r) { sink->results(r); },
+                       [&](std::unique_ptr<InspectionResult>& r) { sink->results(*r); },
                        [&](Skipped) { sink->skipped(); },
                        [&](Done) { sink->done(); },
                        [&](Clear) {
@@ -114,7 +133,7 @@ void QueuedCalls::flush() {
                    c);
         if (released_) return;
         // Behind the worker: let the event loop turn, and go on right after.
-        if (++done % 64 == 0 && !ready_.empty() && sinceFlush_.elapsed() >= kBudgetMs) {
+        if (++done % 64 == 0 && next_ < ready_.size() && sinceFlush_.elapsed() >= kBudgetMs) {
             settle();
             QMetaObject::invokeMethod(
                 receiver_, [self = shared_from_this()] { self->flush(); }, Qt::QueuedConnection);
@@ -124,15 +143,19 @@ void QueuedCalls::flush() {
     settle();
 }
 
-void QueuedCalls::post(std::function<void()> f) { add(std::move(f)); }
-void QueuedCalls::step() { add(Step{}); }
-void QueuedCalls::status(const std::u16string& text) { add(Status{text}); }
-void QueuedCalls::repaint() { add(Repaint{}); }
-void QueuedCalls::name(const std::u16string& fileName) { add(Name{fileName}); }
-void QueuedCalls::results(const InspectionResult& r) { add(r); }
-void QueuedCalls::skipped() { add(Skipped{}); }
-void QueuedCalls::done() { add(Done{}); }
-void QueuedCalls::clear() { add(Clear{}); }
-void QueuedCalls::set(std::shared_ptr<const InspectionSource> source) { add(std::move(source)); }
+void QueuedCalls::post(std::function<void()> f) { add(std::move(f), true); }
+void QueuedCalls::step() { add(Steps{}, false); }
+void QueuedCalls::status(const std::u16string& text) { add(Status{text}, false); }
+void QueuedCalls::repaint() { add(Repaint{}, true); }
+void QueuedCalls::name(const std::u16string& fileName) { add(Name{fileName}, false); }
+void QueuedCalls::results(const InspectionResult& r) {
+    add(std::make_unique<InspectionResult>(r), true);
+}
+void QueuedCalls::skipped() { add(Skipped{}, true); }
+void QueuedCalls::done() { add(Done{}, true); }
+void QueuedCalls::clear() { add(Clear{}, true); }
+void QueuedCalls::set(std::shared_ptr<const InspectionSource> source) {
+    add(std::move(source), false);
+}
 
 }  // namespace morvane
