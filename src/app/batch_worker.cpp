@@ -1,6 +1,7 @@
 #include "app/batch_worker.hpp"
 
 #include <QMetaObject>
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <thread>
@@ -27,6 +28,9 @@ BatchWorker::BatchWorker(QObject* receiver, std::vector<platform::Path> paths,
         ctx.sink = ui.sink ? calls.get() : nullptr;
         ctx.holder = ui.holder ? calls.get() : nullptr;
         ctx.check = true;  // every batch fills the check view too
+        // Many small files: reading them on the processor's cores outruns one thread,
+        // and the window's rows still come in order.
+        ctx.threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
         bool ok = true;
         QString error;
         try {

@@ -2,9 +2,17 @@
 #include "inspect/batch.hpp"
 
 #include <algorithm>
+#include <array>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <exception>
 #include <filesystem>
+#include <mutex>
 #include <new>
+#include <optional>
 #include <stdexcept>
+#include <thread>
 
 namespace morvane {
 
@@ -19,8 +27,117 @@ std::u16string statusText(std::int32_t iCount, std::int32_t iSumCount,
     return s;
 }
 
-void IllustratorSearch(const platform::Path& sFileName, std::int32_t iSumCount, std::int32_t iCount,
-                       InspectionContext& ctx) {
+namespace {
+
+// The part of a file's inspection that reads it: no calls on the context's targets, so
+// it may run on any thread.
+InspectionResult readFile(const platform::Path& sFileName, const InspectionContext& ctx) {
+    if (!ctx.check) return inspectFile(sFileName, *ctx.codePage);
+    // The same pass reads the check's facts; the links are looked for beside the file.
+    CheckReader check(ctx.codePage);
+    InspectionResult r = inspectFile(sFileName, *ctx.codePage, &check);
+    r.check = check.finish();
+    r.links = linkStatus(r.check->links, sFileName);
+    return r;
+}
+
+// Reads the files of a batch ahead of it on helper threads, a bounded number ahead.
+// Waking a thread costs far more than reading a small file, so each side wakes the other
+// only now and then: the batch when a run of files is ready for it (or, by itself, after
+// a short wait), the helpers when half of the room ahead is free again.
+class ReadAhead {
+public:
+    ReadAhead(const std::vector<platform::Path>& paths, const InspectionContext& ctx, int threads)
+        : paths_(paths), ctx_(ctx) {
+        for (int t = 0; t < threads; ++t) helpers_.emplace_back([this] { work(); });
+    }
+    ~ReadAhead() {
+        {
+            std::lock_guard<std::mutex> lock(m_);
+            stop_ = true;
+        }
+        room_.notify_all();
+        for (auto& h : helpers_) h.join();
+    }
+    ReadAhead(const ReadAhead&) = delete;
+    ReadAhead& operator=(const ReadAhead&) = delete;
+
+    // File i's values, once read; its failure passes out here, as if read here. Files
+    // are taken in order.
+    InspectionResult take(std::size_t i) {
+        std::unique_lock<std::mutex> lock(m_);
+        Slot& s = slots_[i % kAhead];
+        while (s.file != i) {
+            waiting_ = true;
+            // A file read while nobody woke the batch is taken after this wait at most.
+            ready_.wait_for(lock, std::chrono::milliseconds(2));
+            waiting_ = false;
+        }
+        Slot mine = std::move(s);
+        s = Slot{};
+        taken_ = i + 1;
+        const bool wake = taken_ % (kAhead / 2) == 0;
+        lock.unlock();
+        if (wake) room_.notify_all();
+        if (mine.error) std::rethrow_exception(mine.error);
+        return std::move(mine.result);
+    }
+
+private:
+    // Enough for the helpers seldom to wait on small files, few enough to hold little.
+    static constexpr std::size_t kAhead = 32;
+    // How many files ready ahead of the batch wake it.
+    static constexpr std::size_t kRun = 8;
+    struct Slot {
+        std::size_t file = SIZE_MAX;  // whose values these are, once read
+        InspectionResult result;
+        std::exception_ptr error;
+    };
+
+    void work() {
+        for (;;) {
+            std::size_t i;
+            {
+                std::unique_lock<std::mutex> lock(m_);
+                room_.wait(lock, [&] {
+                    return stop_ || next_ >= paths_.size() || next_ < taken_ + kAhead;
+                });
+                if (stop_ || next_ >= paths_.size()) return;
+                i = next_++;
+            }
+            Slot s;
+            try {
+                s.result = readFile(paths_[i], ctx_);
+            } catch (...) {
+                s.error = std::current_exception();
+            }
+            s.file = i;
+            bool wake;
+            {
+                std::lock_guard<std::mutex> lock(m_);
+                slots_[i % kAhead] = std::move(s);
+                wake = waiting_ && (i + 1 >= taken_ + kRun || i + 1 == paths_.size() ||
+                                    next_ >= taken_ + kAhead);
+            }
+            if (wake) ready_.notify_one();
+        }
+    }
+
+    const std::vector<platform::Path>& paths_;
+    const InspectionContext& ctx_;
+    std::mutex m_;
+    std::condition_variable ready_, room_;
+    std::array<Slot, kAhead> slots_;  // guarded by m_
+    std::size_t next_ = 0;            // guarded by m_: the next file a helper reads
+    std::size_t taken_ = 0;           // guarded by m_: files the batch has taken
+    bool waiting_ = false;            // guarded by m_: the batch waits for a file
+    bool stop_ = false;               // guarded by m_
+    std::vector<std::thread> helpers_;
+};
+
+// One file's steps; its values are read here or taken from those read ahead.
+void searchFile(const platform::Path& sFileName, std::int32_t iSumCount, std::int32_t iCount,
+                InspectionContext& ctx, ReadAhead* ahead) {
     auto step = [&] {
         if (ctx.progress) {
             ctx.progress->step();
@@ -33,30 +150,29 @@ void IllustratorSearch(const platform::Path& sFileName, std::int32_t iSumCount, 
     if (ctx.progress) ctx.progress->repaint();
     if (ctx.holder) ctx.holder->clear();
 
-    InspectionResult r;
-    if (ctx.check) {
-        // The same pass reads the check's facts; the links are looked for beside the file.
-        CheckReader check(ctx.codePage);
-        r = inspectFile(sFileName, *ctx.codePage, &check);
-        r.check = check.finish();
-        r.links = linkStatus(r.check->links, sFileName);
-    } else {
-        r = inspectFile(sFileName, *ctx.codePage);
-    }
+    const InspectionResult r =
+        ahead ? ahead->take(static_cast<std::size_t>(iCount - 1)) : readFile(sFileName, ctx);
     if (ctx.holder) ctx.holder->set(std::make_shared<InspectionSource>(sFileName, ctx.codePage));
     // Steps 2 to 6: the searches themselves are done above, in one pass.
     for (int k = 0; k < 5; ++k) step();
     if (ctx.sink) ctx.sink->results(r);
 }
 
+}  // namespace
+
+void IllustratorSearch(const platform::Path& sFileName, std::int32_t iSumCount, std::int32_t iCount,
+                       InspectionContext& ctx) {
+    searchFile(sFileName, iSumCount, iCount, ctx, nullptr);
+}
+
 namespace {
 
 // Any failure of one file as the program's error naming it: the system's own exceptions
 // (out of memory above all) carry no file and no Japanese.
-void inspectOne(const platform::Path& path, std::int32_t n, std::int32_t k,
-                InspectionContext& ctx) {
+void inspectOne(const platform::Path& path, std::int32_t n, std::int32_t k, InspectionContext& ctx,
+                ReadAhead* ahead) {
     try {
-        IllustratorSearch(path, n, k, ctx);
+        searchFile(path, n, k, ctx, ahead);
     } catch (const Error&) {
         throw;
     } catch (const std::exception& e) {
@@ -76,15 +192,18 @@ void inspectOne(const platform::Path& path, std::int32_t n, std::int32_t k,
 bool inspectBatch(const std::vector<platform::Path>& paths, InspectionContext& ctx,
                   OnFailure policy, const std::function<void(const Error&)>& skipped) {
     const auto n = static_cast<std::int32_t>(paths.size());
+    std::optional<ReadAhead> ahead;
+    if (ctx.threads > 1 && n > 1) ahead.emplace(paths, ctx, std::min(ctx.threads, n));
+    ReadAhead* a = ahead ? &*ahead : nullptr;
     bool complete = true;
     for (std::int32_t k = 1; k <= n; ++k) {
         const platform::Path& path = paths[static_cast<std::size_t>(k - 1)];
         if (policy == OnFailure::StopBatch) {
-            inspectOne(path, n, k, ctx);
+            inspectOne(path, n, k, ctx, a);
             continue;
         }
         try {
-            inspectOne(path, n, k, ctx);
+            inspectOne(path, n, k, ctx, a);
         } catch (const Error& e) {
             if (skipped) skipped(e);
             // Skipped: its name leaves the empty last row.

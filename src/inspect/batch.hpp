@@ -48,6 +48,9 @@ struct InspectionContext {
     ResultSink* sink = nullptr;            // may be null
     TextHolder* holder = nullptr;          // may be null
     bool check = false;                    // also read what the check view shows
+    // Files read at once. Above 1, helper threads read ahead of the batch; the calls
+    // above still come in file order, on the calling thread, exactly as with 1.
+    int threads = 1;
 };
 
 // " [ k / n ] name"

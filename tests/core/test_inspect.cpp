@@ -3,6 +3,7 @@
 #include <fstream>
 #include <new>
 #include <random>
+#include <thread>
 
 #include "base/codepage.hpp"
 #include "convlist/convlist.hpp"
@@ -500,6 +501,71 @@ TEST(Batch, AnExceptionOfOneFileBecomesItsError) {
     } catch (const Error& e) {
         EXPECT_EQ(e.what(), b);
     }
+}
+
+// Reading ahead on helper threads changes nothing the targets see: every call, in the
+// same order, on the calling thread, the same values and the same failures, whatever
+// the failing file and the failure rule. More files than are read ahead at once.
+TEST(InspectBatch, ReadingAheadOnThreadsChangesNothing) {
+    test::TempDir dir;
+    std::vector<platform::Path> paths;
+    for (int i = 0; i < 150; ++i) {
+        const auto p = dir.path() / ("f" + std::to_string(i) + (i % 3 ? ".eps" : ".ai"));
+        paths.push_back(p);
+        if (i == 40) continue;  // missing: fails when read
+        if (i == 100)
+            std::filesystem::create_directory(p);  // not a file: fails when read
+        else
+            test::writeAll(p, "%!PS-Adobe-3.0\n%%Creator: Adobe Illustrator(R) " +
+                                  std::to_string(i) + "\n%%DocumentFiles:a" +
+                                  std::to_string(i % 7) +
+                                  ".psd\n%AI9_ColorModel: " + std::to_string(i % 2 + 1) + "\n" +
+                                  std::string(static_cast<std::size_t>(i) * 97, 'x'));
+    }
+    struct Log : ProgressObserver, ResultSink, TextHolder {
+        std::vector<std::string> events;
+        std::thread::id thread = std::this_thread::get_id();
+        void add(std::string e) {
+            if (std::this_thread::get_id() != thread) e += " (on another thread)";
+            events.push_back(std::move(e));
+        }
+        void step() override { add("step"); }
+        void status(const std::u16string& t) override { add("status" + toUtf8(t)); }
+        void repaint() override { add("repaint"); }
+        void name(const std::u16string& n) override {
+            add("name " + toUtf8(n));
+            if (n == u"f69.ai") throw std::bad_alloc();  // the batch's own side fails
+        }
+        void results(const InspectionResult& r) override {
+            add("results " + show(r) + " " + std::to_string(r.links.total) + " " +
+                toUtf8(r.check ? r.check->colourMode : u"-"));
+        }
+        void skipped() override { add("skipped"); }
+        void done() override { add("done"); }
+        void clear() override { add("clear"); }
+        void set(std::shared_ptr<const InspectionSource> s) override {
+            add("set " + toUtf8(platform::pathText(s->path())));
+        }
+    };
+    auto run = [&](OnFailure policy, int threads, const std::vector<platform::Path>& files) {
+        Log log;
+        InspectionContext ctx{platform::codePage(1252), &log, &log, &log, true, threads};
+        try {
+            const bool complete = inspectBatch(files, ctx, policy, [&](const Error& e) {
+                log.add(std::string("error ") + e.what());
+            });
+            log.add(complete ? "complete" : "incomplete");
+        } catch (const Error& e) {
+            log.add(std::string("stopped ") + e.what());
+        }
+        return log.events;
+    };
+    const std::vector<platform::Path> noFailure(paths.begin(), paths.begin() + 35);
+    for (OnFailure policy : {OnFailure::SkipFile, OnFailure::StopBatch})
+        for (const std::vector<platform::Path>* files : {&std::as_const(paths), &noFailure}) {
+            const auto one = run(policy, 1, *files);
+            for (int threads : {2, 4}) EXPECT_EQ(run(policy, threads, *files), one) << threads;
+        }
 }
 
 // Positions are 64-bit: markers past 2 GiB in a sparse file still give the right row.
