@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # The core, CLI and platform tests built with the address and undefined-behaviour
-# sanitizers, then each fuzz target run for a bounded time from the project's seeds.
+# sanitizers, the core's batch tests with the thread sanitizer (the window's batch reads
+# ahead on helper threads), then each fuzz target run for a bounded time from the
+# project's seeds.
 # Skipped (exit 0) without clang. Usage: scripts/sanitize-fuzz.sh [SECONDS_PER_TARGET]
 # Environment: MORVANE_JOBS (2), CCACHE_DIR (ccache is used when installed).
 set -euo pipefail
@@ -31,6 +33,18 @@ echo "sanitize-fuzz: built in $(($(date +%s) - t0)) s"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir "$out" --output-on-failure -j"$jobs" > "$out/ctest.log" 2>&1 || { cat "$out/ctest.log"; exit 1; }
 tail -n 3 "$out/ctest.log"
+
+# The batch's reading ahead under the thread sanitizer.
+tsan=$root/build-sanitize-threads
+mkdir -p "$tsan"
+cmake -S "$root" -B "$tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER="$cc" \
+  -DCMAKE_CXX_COMPILER="$cxx" "${launcher[@]}" -DMORVANE_GUI=OFF \
+  -DCMAKE_CXX_FLAGS=-fsanitize=thread -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread \
+  > "$tsan/configure.log" 2>&1 || { cat "$tsan/configure.log"; exit 1; }
+cmake --build "$tsan" -j"$jobs" --target core_tests
+TSAN_OPTIONS=halt_on_error=1 "$tsan/bin/core_tests" --gtest_filter='InspectBatch.*:Batch.*' \
+  --gtest_repeat=3 > "$tsan/tests.log" 2>&1 || { cat "$tsan/tests.log"; exit 1; }
+echo "sanitize-fuzz: batch tests clean under the thread sanitizer"
 
 # The fuzzers run side by side; each keeps its findings and grows its corpus in the build.
 status=0
