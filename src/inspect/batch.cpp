@@ -12,6 +12,7 @@
 #include <new>
 #include <optional>
 #include <stdexcept>
+#include <system_error>
 #include <thread>
 
 namespace morvane {
@@ -49,8 +50,13 @@ class ReadAhead {
 public:
     ReadAhead(const std::vector<platform::Path>& paths, const InspectionContext& ctx, int threads)
         : paths_(paths), ctx_(ctx) {
-        for (int t = 0; t < threads; ++t) helpers_.emplace_back([this] { work(); });
+        // Where the system gives fewer threads, fewer read ahead (none: the batch reads).
+        try {
+            for (int t = 0; t < threads; ++t) helpers_.emplace_back([this] { work(); });
+        } catch (const std::system_error&) {
+        }
     }
+    bool reading() const { return !helpers_.empty(); }
     ~ReadAhead() {
         {
             std::lock_guard<std::mutex> lock(m_);
@@ -193,7 +199,10 @@ bool inspectBatch(const std::vector<platform::Path>& paths, InspectionContext& c
                   OnFailure policy, const std::function<void(const Error&)>& skipped) {
     const auto n = static_cast<std::int32_t>(paths.size());
     std::optional<ReadAhead> ahead;
-    if (ctx.threads > 1 && n > 1) ahead.emplace(paths, ctx, std::min(ctx.threads, n));
+    if (ctx.threads > 1 && n > 1) {
+        ahead.emplace(paths, ctx, std::min(ctx.threads, n));
+        if (!ahead->reading()) ahead.reset();
+    }
     ReadAhead* a = ahead ? &*ahead : nullptr;
     bool complete = true;
     for (std::int32_t k = 1; k <= n; ++k) {
