@@ -271,6 +271,7 @@ void TF_main::buildLayout() {
         guarded([this] { PageControl1Change(); });
         updateToolbarEnabled();
         if (activePage() == TabSheet4) fillMemo();
+        if (worker_) showBatchRows();
     });
     connect(StringGrid2, &StringGrid::cellSelected, this,
             [this](int column, int row) { StringGrid2SelectCell(column, row); });
@@ -561,8 +562,13 @@ void TF_main::holdBatchRows(bool hold) {
 }
 
 void TF_main::showBatchRows() {
-    holdBatchRows(false);
-    holdBatchRows(true);
+    // Only the grid on show follows the batch frame by frame; the others take their rows
+    // when their page is shown or the batch ends.
+    for (StringGrid* g : {StringGrid1, StringGrid3, StringGrid4}) {
+        if (!g->isVisible()) continue;
+        g->tableModel()->holdNewRows(false);
+        g->tableModel()->holdNewRows(true);
+    }
 }
 
 void TF_main::endBatch(bool ok, const QString& error) {

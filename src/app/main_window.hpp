@@ -151,7 +151,7 @@ private:
     void updateToolbarEnabled();
     void endBatch(bool ok, const QString& error);
     void holdBatchRows(bool hold);
-    void showBatchRows();  // the rows held so far, still holding the next
+    void showBatchRows();  // the rows held so far in the grid on show, still holding the next
     void fillMemo();
 
     // The form's controls, by the names the program's forms know them by.

@@ -1,5 +1,6 @@
 // File-dialog batches: order, progress, failure, conversion, one batch at a time.
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QProgressBar>
 #include <QTabWidget>
@@ -112,6 +113,33 @@ TEST(Batch, TheSameFileTwiceGivesTwoRows) {
     w.waitForBatch();
     EXPECT_EQ(column(w.simpleView(), 0),
               (std::vector<std::u16string>{u"ファイル名", u"ai8.eps", u"ai8.eps", u""}));
+}
+
+// Only the grid on show follows a batch frame by frame: a page shown while the batch
+// waits for a large file has every row so far, and every grid has them all at the end.
+TEST(Batch, APageShownDuringABatchHasTheRowsSoFar) {
+    TempDir d;
+    const auto big = d.path() / "big.eps";
+    test::writeAll(big, "%!PS-Adobe-3.0\n");
+    std::filesystem::resize_file(big, std::uintmax_t{1} << 28);  // sparse: slow to read only
+    Harness h;
+    TF_main& w = h.startWithList();
+    w.show();
+    ASSERT_TRUE(w.runBatch({guiData("ai8.eps"), guiData("ai10.eps"), big}));
+    auto shownAll = [](StringGrid* g, const Table& t) {
+        return g->model()->rowCount() == t.rowCount() - 1;
+    };
+    QElapsedTimer waited;
+    waited.start();
+    while (w.batchRunning() && w.simpleGrid()->model()->rowCount() < 3 && waited.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    w.pages()->setCurrentWidget(w.detailPage());
+    EXPECT_TRUE(shownAll(w.detailGrid(), w.detailView()));
+    w.waitForBatch();
+    EXPECT_TRUE(shownAll(w.simpleGrid(), w.simpleView()));
+    EXPECT_TRUE(shownAll(w.detailGrid(), w.detailView()));
+    EXPECT_TRUE(shownAll(w.checkGrid(), w.checkView()));
+    EXPECT_EQ(w.checkView().rowCount(), 5);
 }
 
 }  // namespace
