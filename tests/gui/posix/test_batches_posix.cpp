@@ -1,4 +1,4 @@
-// Batches on a file that never ends: a FIFO needs POSIX.
+// Batches in flight: a FIFO needs POSIX.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,7 +13,9 @@ namespace {
 
 QString path(const std::filesystem::path& p) { return QString::fromStdString(p.string()); }
 
-// A FIFO keeps the worker waiting in open() until someone writes: a file that never ends.
+// A FIFO. The worker refuses it without opening it (it could wait for a writer forever),
+// but the window's batch runs until its end is delivered, which these tests never let
+// the event loop do before they look.
 struct StuckFile {
     TempDir dir;
     std::filesystem::path path = dir.path() / "stuck.eps";
