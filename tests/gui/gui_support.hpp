@@ -79,6 +79,8 @@ inline QString qs(const char16_t* s) { return QString::fromStdU16String(s); }
 inline QString qs(const std::u16string& s) { return QString::fromStdU16String(s); }
 
 inline std::filesystem::path guiData(const char* name) { return dataDir() / "gui" / name; }
+// A path as the file dialogs answer it.
+inline QString path(const std::filesystem::path& p) { return QString::fromStdString(p.string()); }
 
 // A main window on a temporary mrv.ini, with recorded dialogs and Send To calls.
 struct Harness {

@@ -14,8 +14,6 @@
 namespace morvane::test {
 namespace {
 
-QString path(const std::filesystem::path& p) { return QString::fromStdString(p.string()); }
-
 TEST(Batch, ThreeFilesFromTheDetailTabFillBothViewsInOrderAndStayOnThatTab) {
     Harness h;
     TF_main& w = h.startWithList();

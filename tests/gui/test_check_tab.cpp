@@ -11,8 +11,6 @@
 namespace morvane::test {
 namespace {
 
-QString path(const std::filesystem::path& p) { return QString::fromStdString(p.string()); }
-
 std::filesystem::path checkData(const char* name) { return dataDir() / "check" / name; }
 
 TEST(CheckTab, ABatchFillsItWithMarksClearEmptiesItExportWritesIt) {

@@ -29,8 +29,6 @@
 namespace morvane::test {
 namespace {
 
-QString path(const std::filesystem::path& p) { return QString::fromStdString(p.string()); }
-
 // Answers the next modal box with `answer` after handing it to `look`.
 void answerNextBox(const std::function<void(QMessageBox&)>& look) {
     QTimer::singleShot(0, [look] {

@@ -15,8 +15,6 @@
 namespace morvane::test {
 namespace {
 
-QString path(const std::filesystem::path& p) { return QString::fromStdString(p.string()); }
-
 QStringList captions(TF_main& w) {
     return {w.openOrSaveButton()->text(), w.clearOrInsertButton()->text(),
             w.exportOrDeleteButton()->text()};

@@ -11,8 +11,6 @@
 namespace morvane::test {
 namespace {
 
-QString path(const std::filesystem::path& p) { return QString::fromStdString(p.string()); }
-
 // A FIFO. The worker refuses it without opening it (it could wait for a writer forever),
 // but the window's batch runs until its end is delivered, which these tests never let
 // the event loop do before they look.

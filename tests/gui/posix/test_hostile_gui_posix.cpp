@@ -12,7 +12,6 @@
 namespace morvane::test {
 namespace {
 
-QString path(const std::filesystem::path& p) { return QString::fromStdString(p.string()); }
 // A pipe nobody writes or a device, chosen in the dialog, fails as any failing file:
 // at once, in the error report, naming it.
 TEST(HostileWindow, APipeOrDeviceIsReportedAsAFailingFile) {
