@@ -3,7 +3,6 @@
 #include <QMetaObject>
 #include <algorithm>
 #include <atomic>
-#include <mutex>
 #include <thread>
 
 namespace morvane {
@@ -20,8 +19,8 @@ BatchWorker::BatchWorker(QObject* receiver, std::vector<platform::Path> paths,
     : calls_(std::make_shared<QueuedCalls>(receiver, ui)) {
     // Detached: closing the program must never wait for a large file.
     ++threadsAlive;
-    std::thread([calls = calls_, running = running_, paths = std::move(paths),
-                 codePage = std::move(codePage), finished = std::move(finished), ui] {
+    std::thread([calls = calls_, paths = std::move(paths), codePage = std::move(codePage),
+                 finished = std::move(finished), ui] {
         InspectionContext ctx;
         ctx.codePage = codePage;
         ctx.progress = ui.progress ? calls.get() : nullptr;
@@ -36,7 +35,6 @@ BatchWorker::BatchWorker(QObject* receiver, std::vector<platform::Path> paths,
         try {
             inspectBatch(paths, ctx, OnFailure::StopBatch);
         } catch (const QueuedCalls::Cancelled&) {
-            *running = false;
             --threadsAlive;
             return;
         } catch (const std::exception& e) {
@@ -44,13 +42,12 @@ BatchWorker::BatchWorker(QObject* receiver, std::vector<platform::Path> paths,
             error = QString::fromUtf8(e.what());
         } catch (...) {
             ok = false;
-            error = QStringLiteral("Unknown error");
+            error = QStringLiteral("内部エラーが発生しました。");
         }
         try {
             calls->post([finished, ok, error] { finished(ok, error); });
         } catch (const QueuedCalls::Cancelled&) {
         }
-        *running = false;
         --threadsAlive;
     }).detach();
 }

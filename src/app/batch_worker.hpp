@@ -4,7 +4,6 @@
 
 #include <QObject>
 #include <QString>
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -27,14 +26,11 @@ public:
     BatchWorker(const BatchWorker&) = delete;
     BatchWorker& operator=(const BatchWorker&) = delete;
 
-    // True until the thread has left the batch.
-    bool running() const { return *running_; }
     // True while any batch thread of the process is still working.
     static bool anyRunning();
 
 private:
     std::shared_ptr<QueuedCalls> calls_;
-    std::shared_ptr<std::atomic<bool>> running_ = std::make_shared<std::atomic<bool>>(true);
 };
 
 }  // namespace morvane

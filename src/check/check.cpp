@@ -376,19 +376,6 @@ CheckResult checkBytes(std::string_view bytes, std::shared_ptr<const CodePageTab
     return reader.finish();
 }
 
-CheckResult checkFile(const platform::Path& path, std::shared_ptr<const CodePageTable> cp) {
-    platform::InputFile f = platform::InputFile::open(path);
-    CheckReader reader(std::move(cp));
-    std::string buf(1u << 20, '\0');
-    for (std::uint64_t off = 0;;) {
-        const std::size_t got = f.readAt(off, buf.data(), buf.size());
-        reader.feed(std::string_view(buf.data(), got));
-        off += got;
-        if (got < buf.size()) break;
-    }
-    return reader.finish();
-}
-
 std::u16string linkName(std::u16string_view path) {
     const std::size_t cut = path.find_last_of(u"\\/:");
     return std::u16string(cut == std::u16string_view::npos ? path : path.substr(cut + 1));

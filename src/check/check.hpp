@@ -92,8 +92,6 @@ private:
 };
 
 CheckResult checkBytes(std::string_view bytes, std::shared_ptr<const CodePageTable> cp);
-// Streams the file in pieces. Throws Error when it cannot be read.
-CheckResult checkFile(const platform::Path& path, std::shared_ptr<const CodePageTable> cp);
 
 // The last name of a linked path in Windows, macOS (also the old ':' form) or UNC form.
 std::u16string linkName(std::u16string_view path);

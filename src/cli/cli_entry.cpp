@@ -1,7 +1,6 @@
 // morvane-cli: inspects files without a window and writes a view as the CSV export does.
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
 #include <iostream>
 #include <new>
 #include <optional>
@@ -150,25 +149,19 @@ std::string sentence(std::string m) {
     return m;
 }
 
-// A file as messages name it: its full path.
-std::string shown(const pf::Path& p) {
-    std::error_code ec;
-    const pf::Path full = std::filesystem::absolute(p, ec);
-    return toUtf8(pf::pathText(ec ? p : full));
-}
-
 // The export would overwrite a file the run reads: refused before anything is read.
 std::optional<std::string> overwritesAnInput(const Options& o, const std::vector<pf::Path>& paths,
                                              const pf::Path& listFile) {
     const std::string target =
-        o.output ? "出力ファイル \"" + shown(*o.output) + "\" " : std::string("標準出力");
+        o.output ? "出力ファイル \"" + pf::shownPath(*o.output) + "\" " : std::string("標準出力");
     const pf::Path written = o.output ? *o.output : pf::Path();
     for (const pf::Path& p : paths)
         if (pf::sameFile(written, p))
-            return target + "は調べるファイル \"" + shown(p) +
+            return target + "は調べるファイル \"" + pf::shownPath(p) +
                    "\" と同じです。何も書き込みません。";
     if (pf::sameFile(written, listFile))
-        return target + "は変換リスト \"" + shown(listFile) + "\" と同じです。何も書き込みません。";
+        return target + "は変換リスト \"" + pf::shownPath(listFile) +
+               "\" と同じです。何も書き込みません。";
     return std::nullopt;
 }
 
@@ -189,9 +182,10 @@ int execute(const Options& o) {
     setUpCheckView(check);
     try {
         if (loadList(conv, listFile, cp) == ListLoad::Missing)
-            say("変換リスト [" + shown(listFile) + "] が見つかりません。");
+            say("変換リスト [" + pf::shownPath(listFile) + "] が見つかりません。");
     } catch (const std::exception& e) {
-        say("変換リスト \"" + shown(listFile) + "\" を読み込めません。" + sentence(e.what()));
+        say("変換リスト \"" + pf::shownPath(listFile) + "\" を読み込めません。" +
+            sentence(e.what()));
         return 1;
     }
 
@@ -217,7 +211,7 @@ int execute(const Options& o) {
                 throw Error("標準出力に書き込めません。");
         }
     } catch (const Error& e) {
-        say(o.output ? "出力ファイル \"" + shown(*o.output) + "\" に書き込めません。" +
+        say(o.output ? "出力ファイル \"" + pf::shownPath(*o.output) + "\" に書き込めません。" +
                            sentence(e.what())
                      : sentence(e.what()));
         return 1;

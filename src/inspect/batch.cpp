@@ -182,13 +182,11 @@ void inspectOne(const platform::Path& path, std::int32_t n, std::int32_t k, Insp
     } catch (const Error&) {
         throw;
     } catch (const std::exception& e) {
-        std::error_code ec;
-        const platform::Path full = std::filesystem::absolute(path, ec);
         // Too large to hold is a want of memory; anything else is the program's own fault.
         const bool memory = dynamic_cast<const std::bad_alloc*>(&e) != nullptr ||
                             dynamic_cast<const std::length_error*>(&e) != nullptr;
         throw Error(
-            "ファイル \"" + toUtf8(platform::pathText(ec ? path : full)) + "\" を調べられません。" +
+            "ファイル \"" + platform::shownPath(path) + "\" を調べられません。" +
             (memory ? platform::systemReason(8) : std::string("内部エラーが発生しました。")));
     }
 }

@@ -1,6 +1,8 @@
 // Backend-independent pieces of the platform layer.
 #include "platform/platform.hpp"
 
+#include <filesystem>
+
 namespace morvane {
 
 std::u16string fromUtf8(std::string_view s) {
@@ -79,6 +81,12 @@ std::string toUtf8(std::u16string_view s) {
         }
     }
     return out;
+}
+
+std::string platform::shownPath(const Path& p) {
+    std::error_code ec;
+    const Path full = std::filesystem::absolute(p, ec);
+    return toUtf8(pathText(ec ? p : full));
 }
 
 }  // namespace morvane

@@ -64,6 +64,8 @@ std::vector<int> supportedCodePages();
 // The text of a path as the program shows it (UTF-16; on POSIX the bytes as UTF-8).
 std::u16string pathText(const Path& p);
 Path pathFromText(std::u16string_view text);
+// A file as messages name it: its full path (as given when that cannot be had), UTF-8.
+std::string shownPath(const Path& p);
 // The file name the views show: after the last '/' on POSIX, after the last '\', '/' or ':'
 // on Windows.
 std::u16string fileNameOf(std::u16string_view path);

@@ -344,9 +344,10 @@ TEST(Check, CorpusFiles) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         const fs::path path = test::corpusDir() / c.file;
-        const CheckResult r = checkFile(path, cp(1252));
+        const std::string bytes = test::readAll(path);
+        const CheckResult r = checkBytes(bytes, cp(1252));
         EXPECT_EQ(cells(r), c.cells);
-        EXPECT_EQ(inPieces(test::readAll(path), 7), r);
+        EXPECT_EQ(inPieces(bytes, 7), r);
     }
 }
 
@@ -433,6 +434,6 @@ TEST(Check, ReadInTheInspectionsPass) {
         CheckReader reader(cp(932));
         const InspectionResult r = inspectFile(f, test::cp932(), &reader);
         EXPECT_EQ(r, inspectFile(f, test::cp932()));
-        EXPECT_EQ(reader.finish(), checkFile(f, cp(932)));
+        EXPECT_EQ(reader.finish(), checkBytes(test::readAll(f), cp(932)));
     }
 }
