@@ -14,8 +14,9 @@ trap 'rm -rf "$work"' EXIT
 cd "$work"
 : > mrv.ini
 
-python3 - <<'PY'
+PYTHONPATH=$root/bench python3 - <<'PY'
 import os
+from bench_files import LINE, write_big
 def packet(n_fonts, n_links):
     fonts = "".join(f'<rdf:li rdf:parseType="Resource"><stFnt:fontName>Font{k}-Regular</stFnt:fontName></rdf:li>\n' for k in range(n_fonts))
     links = "".join('<rdf:li rdf:parseType="Resource">\n<stMfs:linkForm>EmbedByReference</stMfs:linkForm>\n'
@@ -33,17 +34,13 @@ def packet(n_fonts, n_links):
             f'<xmpTPg:Fonts>\n<rdf:Bag>\n{fonts}</rdf:Bag>\n</xmpTPg:Fonts>\n'
             f'<xmpMM:Manifest>\n<rdf:Seq>\n{links}</rdf:Seq>\n</xmpMM:Manifest>\n'
             '</rdf:Description>\n</rdf:RDF>\n</x:xmpmeta>\n<?xpacket end="w"?>\n').encode()
-line = b"0.1 0.2 0.3 0.4 k 120.5 300.2 m 121.5 301.2 l 122.5 302.2 L S %AI5_Data\r\n"
-block = line * 20000
-with open("big.ai", "wb") as f:
-    f.write(b"%PDF-1.6\r%\xe2\xe3\xcf\xd3\r" + packet(20, 20))
-    while f.tell() < 500 * 1000 * 1000:
-        f.write(block)
-    f.write(b"%!PS-Adobe-3.0\r\n%%Creator: Adobe Illustrator(R) 24.0\r\n"
-            b"%%AI8_CreatorVersion: 25.4.1\r\n%%DocumentFiles:a.psd\r\n%%+b.psd\r\n"
-            b"%AI9_ColorModel: 2\r\n%%EOF\r\n")
+write_big("big.ai", 500 * 1000 * 1000,
+          b"%!PS-Adobe-3.0\r\n%%Creator: Adobe Illustrator(R) 24.0\r\n"
+          b"%%AI8_CreatorVersion: 25.4.1\r\n%%DocumentFiles:a.psd\r\n%%+b.psd\r\n"
+          b"%AI9_ColorModel: 2\r\n%%EOF\r\n",
+          head=b"%PDF-1.6\r%\xe2\xe3\xcf\xd3\r" + packet(20, 20))
 os.mkdir("small")
-body = line * (28000 // len(line))
+body = LINE * (28000 // len(LINE))
 for i in range(1000):
     with open(f"small/f{i:04d}.eps", "wb") as f:
         f.write(b"%!PS-Adobe-3.1 EPSF-3.0\r\n%%Creator: Adobe Illustrator(R) 16.0\r\n"

@@ -12,36 +12,13 @@ import sys
 import tempfile
 import time
 
-LINE = b"0.1 0.2 0.3 0.4 k 120.5 300.2 m 121.5 301.2 l 122.5 302.2 L S %AI5_Data\r\n"
-HEAD = (b"%!PS-Adobe-3.0 EPSF-3.0\r\n%%Creator: Adobe Illustrator(R) 16.0\r\n"
-        b"%%AI8_CreatorVersion: 16.0.3\r\n")
-TOOL = b"<xmp:CreatorTool>Adobe Illustrator CS6 (Windows)</xmp:CreatorTool>\r\n"
-
-
-def write_big(path, size, tail, head=b"%!PS-Adobe-3.1 EPSF-3.0\r\n%%Creator: (early)\r\n"):
-    block = LINE * 20000
-    with open(path, "wb") as f:
-        f.write(head)
-        while f.tell() < size:
-            f.write(block)
-        f.write(tail)
+from bench_files import HEAD, write_big, write_small
 
 
 def make_files(work):
     small = os.path.join(work, "small")
-    os.mkdir(small)
-    body = LINE * (30000 // len(LINE))
-    names = []
-    for i in range(10000):
-        name = f"f{i:05d}.eps"
-        with open(os.path.join(small, name), "wb") as f:
-            f.write(HEAD + body + TOOL)
-        names.append(name)
-    # Markers near the end: the whole file is searched.
-    write_big(os.path.join(work, "big.eps"), 500 * 1000 * 1000,
-              b"%!PS-Adobe-3.0\r\n%%Creator: Adobe Illustrator(R) 24.0\r\n"
-              b"%%AI8_CreatorVersion: 25.4.1\r\n%%DocumentFiles:a.psd\r\n%%+b.psd\r\n"
-              b"<xmp:CreatorTool>Adobe Illustrator 25.4 (Macintosh)</xmp:CreatorTool>\r\n%%EOF\r\n")
+    names = write_small(small, 10000)
+    write_big(os.path.join(work, "big.eps"), 500 * 1000 * 1000)
     # A CreatorTool that is never closed: its value would run to the end of the file.
     write_big(os.path.join(work, "open.ai"), 200 * 1000 * 1000, b"%%EOF\r\n",
               head=HEAD + b"<xmp:CreatorTool>Adobe Illustrator ")

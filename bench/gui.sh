@@ -11,24 +11,8 @@ bench=$build/bin/morvane-gui-bench
 [ -x "$bench" ] || { cmake -S "$root" -B "$build" >/dev/null; cmake --build "$build" -j2 --target morvane-gui-bench >/dev/null; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-SIZE_MB=$size_mb python3 - "$work" <<'PY'
-import os, sys
-work = sys.argv[1]
-line = b"0.1 0.2 0.3 0.4 k 120.5 300.2 m 121.5 301.2 l 122.5 302.2 L S %AI5_Data\r\n"
-block = line * 20000
-with open(os.path.join(work, "big.eps"), "wb") as f:
-    f.write(b"%!PS-Adobe-3.0 EPSF-3.0\r\n%%Creator: Adobe Illustrator(R) 24.0\r\n")
-    while f.tell() < int(os.environ["SIZE_MB"]) * 1000 * 1000:
-        f.write(block)
-    f.write(b"%%AI8_CreatorVersion: 25.4.1\r\n%%DocumentFiles:a.psd\r\n%%+b.psd\r\n%%EOF\r\n")
-os.mkdir(os.path.join(work, "small"))
-body = line * (30000 // len(line))
-for i in range(10000):
-    with open(os.path.join(work, "small", f"f{i:05d}.eps"), "wb") as f:
-        f.write(b"%!PS-Adobe-3.0 EPSF-3.0\r\n%%Creator: Adobe Illustrator(R) 16.0\r\n"
-                b"%%AI8_CreatorVersion: 16.0.3\r\n" + body +
-                b"<xmp:CreatorTool>Adobe Illustrator CS6 (Windows)</xmp:CreatorTool>\r\n")
-PY
+python3 "$root/bench/bench_files.py" big "$work/big.eps" "$size_mb"
+python3 "$root/bench/bench_files.py" small "$work/small" 10000
 cd "$work"
 cat big.eps small/* > /dev/null   # into the page cache
 mapfile -t small < <(ls small | sed 's|^|small/|')
