@@ -81,11 +81,11 @@ struct Case {
     // standard output (unless the case sends it elsewhere itself).
     std::string args;
     int status;
-    std::vector<std::string> says;     // each on standard error, {d} as above
-    std::vector<std::string> rows;     // each in the CSV written
-    std::vector<std::string> written;  // entries of the fixture the case may change
-    std::string env = "";              // variables for the program
-    bool noCodePage = false;           // leave the code page to the environment
+    std::vector<std::string> says;          // each on standard error, {d} as above
+    std::vector<std::string> rows = {};     // each in the CSV written
+    std::vector<std::string> written = {};  // entries of the fixture the case may change
+    std::string env = "";                   // variables for the program
+    bool noCodePage = false;                // leave the code page to the environment
 };
 
 }  // namespace
@@ -200,10 +200,13 @@ TEST(CliHostile, EachCaseSaysWhyAndLosesNothing) {
             const std::string text = replaceAll(said, "{d}", d);
             const auto at = r.err.find(text);
             EXPECT_NE(at, std::string::npos) << "want: " << text << "\ngot: " << r.err;
-            if (at != std::string::npos)
+            if (at != std::string::npos) {
                 EXPECT_EQ(r.err.find(text, at + 1), std::string::npos) << "said twice";
+            }
         }
-        if (c.says.empty()) EXPECT_EQ(r.err, "");
+        if (c.says.empty()) {
+            EXPECT_EQ(r.err, "");
+        }
         for (const std::string& row : c.rows)
             EXPECT_NE(r.out.find(row), std::string::npos) << r.out;
 

@@ -117,7 +117,7 @@ TEST(Check, EachRuleOnItsFixture) {
         EXPECT_EQ(utf8(r.links), c.links);
         EXPECT_EQ(cells(r), c.cells);
         // Any piece sizes give the same result.
-        for (std::size_t piece : {1, 2, 3, 5, 16, 31, 33, 64, 4096})
+        for (std::size_t piece : {1u, 2u, 3u, 5u, 16u, 31u, 33u, 64u, 4096u})
             EXPECT_EQ(inPieces(bytes, piece, c.codePage), r) << "pieces of " << piece;
     }
 }

@@ -113,7 +113,7 @@ TEST(Inspection, ValuesAsTheRulesCutThem) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const InspectionResult want{c.creatorTool, c.ai8, c.creator, c.count};
+        const InspectionResult want{c.creatorTool, c.ai8, c.creator, c.count, {}, {}};
         EXPECT_EQ(show(literal(c.bytes)), show(want));
         EXPECT_EQ(show(fast(c.bytes)), show(want));
     }
@@ -133,7 +133,9 @@ TEST(Inspection, LineEndStylesGiveTheSameValues) {
         for (const auto& l : lines) s += l + eol;
         const auto r = fast(s);
         EXPECT_EQ(show(r), show(literal(s)));
-        if (haveFirst) EXPECT_EQ(show(r), show(first));
+        if (haveFirst) {
+            EXPECT_EQ(show(r), show(first));
+        }
         first = r;
         haveFirst = true;
     }

@@ -115,7 +115,9 @@ TEST(HostileWindow, FileDialogsWriteNoSettingsOfTheirOwn) {
         EXPECT_TRUE(QFileInfo::exists(used) || !QFileInfo(used).dir().exists());
     }
     EXPECT_EQ(QFileInfo::exists(userConf), existed);
-    if (existed) EXPECT_EQ(QFileInfo(userConf).lastModified(), before);
+    if (existed) {
+        EXPECT_EQ(QFileInfo(userConf).lastModified(), before);
+    }
 }
 
 // "保存しました。" comes in a plain box: no icon.

@@ -419,8 +419,9 @@ TEST_F(SendToTest, DesktopEntryExecStartsExactlyTheProgram) {
             const std::string exec = keyFileUnescape(readKeyFile(file)[group]["Exec"]);
             // The quoted program and the bare field code, nothing else. (Thunar's line runs
             // a path with '%' through a shell, which the launch below covers.)
-            if (file == dolphin() || name.find('%') == std::string::npos)
+            if (file == dolphin() || name.find('%') == std::string::npos) {
                 EXPECT_EQ(parseDesktopExec(exec), (Args{program.native(), "%F"})) << exec;
+            }
             const auto seen =
                 runRecorded(splitWords(expandDesktopFieldCodes(exec, files)), tmp.path(), log);
             ASSERT_TRUE(seen) << file;
