@@ -86,7 +86,8 @@ TEST(Cli, SkipsWhatCannotBeInspectedAndGoesOn) {
     EXPECT_EQ(r.status, 1);
     // The folder stands for the a.eps in it.
     EXPECT_EQ(r.out, kSimpleHeading1252 + "a.eps,,A\r\na.eps,,A\r\na.eps,,A\r\n,,\r\n");
-    EXPECT_NE(r.err.find("変換リスト [/nonexistent/mrv.ini] が見つかりません。"), std::string::npos);
+    EXPECT_NE(r.err.find("変換リスト [/nonexistent/mrv.ini] が見つかりません。"),
+              std::string::npos);
     EXPECT_NE(r.err.find((dir.path() / "missing.ai").string()), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("指定されたファイルが見つかりません。"), std::string::npos) << r.err;
 }
