@@ -102,20 +102,12 @@ TEST(TextFile, WritesCrLfAfterEveryLineInTheCodePage) {
 
 TEST(TextFile, ErrorsUseTheProgramsMessages) {
     test::TempDir dir;
-    auto messageOf = [](auto&& f) {
-        try {
-            f();
-        } catch (const Error& e) {
-            return std::string(e.what());
-        }
-        return std::string("no error");
-    };
-    EXPECT_EQ(messageOf([&] { platform::readTextFileBytes(dir.path() / "none.ini"); }),
+    EXPECT_EQ(test::errorOf([&] { platform::readTextFileBytes(dir.path() / "none.ini"); }),
               "指定されたファイルが見つかりません");
     const auto deep = dir.path() / "no" / "such" / "x.csv";
-    EXPECT_EQ(messageOf([&] { writeTextFile(deep, {u"a"}, cp1252()); }),
+    EXPECT_EQ(test::errorOf([&] { writeTextFile(deep, {u"a"}, cp1252()); }),
               "不正なファイル名 - " + deep.string());
-    EXPECT_EQ(messageOf([&] { writeTextFile(dir.path(), {u"a"}, cp1252()); }),
+    EXPECT_EQ(test::errorOf([&] { writeTextFile(dir.path(), {u"a"}, cp1252()); }),
               "ファイルへのアクセスが拒否されました");
     EXPECT_EQ(platform::textFileMessage(4, "x"), "開かれたファイルが多すぎます。");
     EXPECT_EQ(platform::textFileMessage(32, "x"),

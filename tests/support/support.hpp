@@ -29,6 +29,16 @@ inline const CodePageTable& cp932() { return *platform::codePage(932); }
 inline const CodePageTable& cp1252() { return *platform::codePage(1252); }
 void writeAll(const std::filesystem::path& p, std::string_view bytes);
 
+// What the Error that f throws says, or "(no error)".
+std::string errorOf(auto&& f) {
+    try {
+        f();
+    } catch (const Error& e) {
+        return e.what();
+    }
+    return "(no error)";
+}
+
 }  // namespace morvane::test
 
 #define MORVANE_REQUIRE_CORPUS()                                             \

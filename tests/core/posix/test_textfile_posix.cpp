@@ -24,12 +24,8 @@ TEST(TextFile, FailedWriteKeepsTheOldFileAndSaysWhy) {
     test::writeAll(file, "old,list\r\n");
     ::chmod(file.c_str(), 0444);
     ::chmod(dir.path().c_str(), 0555);
-    try {
-        writeTextFile(file, {u"new"}, cp1252());
-        ADD_FAILURE() << "no error";
-    } catch (const Error& e) {
-        EXPECT_STREQ(e.what(), "ファイルへのアクセスが拒否されました");
-    }
+    EXPECT_EQ(test::errorOf([&] { writeTextFile(file, {u"new"}, cp1252()); }),
+              "ファイルへのアクセスが拒否されました");
     ::chmod(dir.path().c_str(), 0755);
     EXPECT_EQ(test::readAll(file), "old,list\r\n");
 }
@@ -46,12 +42,8 @@ TEST(TextFile, WriteFailingHalfWayKeepsTheOldFile) {
     small.rlim_cur = 16;
     auto* previous = std::signal(SIGXFSZ, SIG_IGN);
     ::setrlimit(RLIMIT_FSIZE, &small);
-    std::string message;
-    try {
-        writeTextFile(file, {std::u16string(100, u'x')}, cp1252());
-    } catch (const Error& e) {
-        message = e.what();
-    }
+    const std::string message =
+        test::errorOf([&] { writeTextFile(file, {std::u16string(100, u'x')}, cp1252()); });
     ::setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, previous);
     EXPECT_EQ(message, "ファイル サイズが制限を超えているため、保存できません。");

@@ -22,18 +22,10 @@
 using namespace morvane;
 namespace pf = morvane::platform;
 namespace fs = std::filesystem;
+using test::errorOf;
 using test::TempDir;
 
 namespace {
-
-std::string errorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const Error& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
 
 // Fails the test (by SIGALRM) instead of hanging it when a call blocks.
 struct Deadline {

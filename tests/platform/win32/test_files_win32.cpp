@@ -13,6 +13,7 @@
 using namespace morvane;
 namespace pf = morvane::platform;
 namespace fs = std::filesystem;
+using test::errorOf;
 using test::TempDir;
 
 namespace {
@@ -30,15 +31,6 @@ public:
 private:
     HANDLE h_;
 };
-
-std::string errorOf(auto&& f) {
-    try {
-        f();
-    } catch (const Error& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
 
 std::string utf8(const fs::path& p) { return toUtf8(pf::pathText(p)); }
 

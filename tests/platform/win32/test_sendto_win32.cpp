@@ -138,12 +138,7 @@ TEST_F(SendToTest, ValueOfAnotherTypeIsAReadError) {
         setValue(type, data, size);
         for (auto op : {+[] { pf::sendto::folder(); }, +[] { pf::sendto::exists(); },
                         +[] { pf::sendto::write(); }}) {
-            try {
-                op();
-                ADD_FAILURE() << "no error for type " << type;
-            } catch (const Error& e) {
-                EXPECT_STREQ(e.what(), "'SendTo' のデータ型が不正です");
-            }
+            EXPECT_EQ(test::errorOf(op), "'SendTo' のデータ型が不正です") << "type " << type;
         }
     }
 }
