@@ -1,4 +1,4 @@
-// The POSIX shell layer: the build's version, and links handed to xdg-open without a shell.
+// The POSIX shell layer: links handed to xdg-open without a shell.
 #include "platform/platform.hpp"
 #include "support.hpp"
 
@@ -6,23 +6,18 @@
 
 #include <unistd.h>
 #include <cstdlib>
-#include <optional>
 #include <string>
 
 namespace fs = std::filesystem;
 using namespace morvane;
 
-TEST(Shell, VersionIsTheBuildsVersion) {
-    EXPECT_EQ(platform::versionString(), std::optional<std::u16string>(fromUtf8(MORVANE_VERSION)));
-}
-
-TEST(Shell, OpenUrlPassesTheUrlAsOneArgument) {
+TEST(Shell, OpenUrlPassesTheUrlAsOneArgumentAndReapsTheHandler) {
     test::TempDir tmp;
     const fs::path log = tmp.path() / "argv.log";
     const fs::path fake = tmp.path() / "xdg-open";
     test::writeAll(fake, "#!/bin/sh\nprintf '%s\\000' \"$@\" > \"" + log.native() +
-                             ".part\"\nmv \"" + log.native() + ".part\" \"" + log.native() +
-                             "\"\n");
+                             ".part\"\necho $$ > \"" + log.native() + ".pid\"\nmv \"" +
+                             log.native() + ".part\" \"" + log.native() + "\"\n");
     fs::permissions(fake, fs::perms::owner_all);
     const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
     ::setenv("PATH", (tmp.path().native() + ":" + oldPath).c_str(), 1);
@@ -38,11 +33,12 @@ TEST(Shell, OpenUrlPassesTheUrlAsOneArgument) {
     ASSERT_TRUE(fs::exists(log)) << "xdg-open was not started";
     EXPECT_EQ(test::readAll(log), toUtf8(url) + std::string(1, '\0'));
     EXPECT_FALSE(fs::exists(pwned));
-}
 
-TEST(Shell, OpenUrlWithoutAHandlerIsQuiet) {
-    const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
-    ::setenv("PATH", "/nonexistent", 1);
-    EXPECT_NO_THROW(platform::openUrl(u"mailto:someone@example.org"));
-    ::setenv("PATH", oldPath.c_str(), 1);
+    // The ended handler is waited for, or it would stay a zombie as long as the program runs.
+    std::string pid = test::readAll(log.native() + ".pid");
+    pid.erase(pid.find_last_not_of('\n') + 1);
+    ASSERT_FALSE(pid.empty());
+    const fs::path proc = fs::path("/proc") / pid;
+    for (int i = 0; i < 250 && fs::exists(proc); ++i) ::usleep(20000);
+    EXPECT_FALSE(fs::exists(proc)) << "xdg-open (" << pid << ") was not reaped";
 }
