@@ -1,76 +1,77 @@
-# The desktop program under Wine, sourced by .ci/windows.sh (which gives root, out, corpus,
-# runs, LOCPATH, pass, fail and elapsed): Qt for Windows from its cache or built, then
-# gui_tests.exe in both code pages, the release zip, and morvane.exe started from the
-# unpacked zip in a new Wine prefix with corpus files on its command line.
+#!/usr/bin/env bash
+# The desktop program for Windows: Qt for Windows from its cache or built
+# (scripts/qt-windows.sh), the GUI configuration cross-built (scripts/windows-build.sh gui),
+# gui_tests.exe under Wine with the ANSI code pages 932 and 1252, the release zip
+# (scripts/package-windows.sh), and morvane.exe started from the unpacked zip in a new
+# Wine prefix with the corpus files on its command line.
+#
+# Usage: .ci/windows-gui.sh BUILD_DIR   (the GUI build folder, made when absent, e.g. build-win-gui)
+# Environment: MORVANE_CORPUS_DIR (default ../shared/corpus beside the repository),
+#              MORVANE_JOBS (2), MORVANE_CACHE (Qt's cache).
+# Needs: what .ci/windows.sh needs, and dpkg-dev, xvfb, imagemagick, zip, unzip and
+# qt6-translations-l10n.
+set -uo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+. "$root/.ci/wine.sh"
+job_start windows-gui
+[ $# -eq 1 ] || { echo "usage: .ci/windows-gui.sh BUILD_DIR" >&2; exit 2; }
+mkdir -p "$1"
+out=$(cd "$1" && pwd)
+corpus=${MORVANE_CORPUS_DIR:-$root/../shared/corpus}
 
-gui_checks() {
-  local gout=$root/build-win-gui t qt name
-  t=$(date +%s)
-  echo "windows: Qt for Windows (a first build takes about 45 minutes)"
-  if ! bash "$root/scripts/qt-windows.sh"; then
-    fail "Qt for Windows (scripts/qt-windows.sh)"
-    return
+say "Qt for Windows (a first build takes 45-75 minutes)"
+if ! bash "$root/scripts/qt-windows.sh"; then
+  fail "Qt for Windows (scripts/qt-windows.sh)"
+  finish
+fi
+qt=$(bash "$root/scripts/qt-windows.sh" --prefix)
+pass "Qt for Windows ready after $(elapsed) ($qt)"
+
+say "cross-building into $out"
+if ! bash "$root/scripts/windows-build.sh" --werror gui "$out" > "$out/build.log" 2>&1; then
+  tail -30 "$out/build.log"
+  fail "build of morvane.exe, gui_tests.exe and the rest (see $out/build.log)"
+  finish
+fi
+pass "build of morvane.exe, gui_tests.exe and the rest after $(elapsed)"
+wine_ready "$out"
+
+# The tests load Qt's DLLs from its cache (its plugins are found beside them) and MinGW's
+# runtime. Wine passes no QT_ variable to Windows programs but takes WINEQT_ ones as QT_.
+# Qt's offscreen plugin on Windows knows no system fonts, only those in its font folder:
+# the system's own, so the texts measure as they do on screen.
+runtime=$(dirname "$(x86_64-w64-mingw32-g++-posix -print-libgcc-file-name)")
+dlls="$(winepath -w "$qt/bin");$(winepath -w "$runtime");$(winepath -w /usr/x86_64-w64-mingw32/lib)"
+fonts=$out/fonts
+rm -rf "$fonts"
+mkdir -p "$fonts"
+ln -s /usr/share/fonts/truetype/dejavu/DejaVuSans*.ttf /usr/share/fonts/opentype/noto/NotoSansCJK-*.ttc "$fonts/" 2> /dev/null
+# The about box's links go through ShellExecuteW to Wine's browser, which starts xdg-open
+# (web pages) or xdg-email (mail): recorders take their place.
+handlers=$out/url-handlers
+rm -rf "$handlers"
+mkdir -p "$handlers"
+for h in xdg-open xdg-email; do
+  printf '#!/bin/sh\nprintf "%%s\\n" "$@" >> "%s"\n' "$out/urls.log" > "$handlers/$h"
+  chmod +x "$handlers/$h"
+done
+# Qt's Japanese texts beside the tests, where the release has them beside the program.
+mkdir -p "$out/bin/translations"
+cp /usr/share/qt6/translations/qtbase_ja.qm "$out/bin/translations/"
+
+run_gui_tests() {
+  local loc=$1 acp=$2
+  if (cd "$out/bin" && PATH=$handlers:$PATH LC_ALL=$loc WINEPATH="$dlls" \
+      WINEQT_QPA_PLATFORM=offscreen WINEQT_QPA_FONTDIR="$(winepath -w "$fonts")" \
+      MORVANE_URL_LOG="$(winepath -w "$out/urls.log")" \
+      timeout 900 wine gui_tests.exe --gtest_brief=1 2>&1 |
+      grep -v 'This plugin does not support'); then
+    pass "gui_tests.exe under $loc (ACP $acp)"
+  else
+    fail "gui_tests.exe under $loc (ACP $acp)"
   fi
-  qt=$(bash "$root/scripts/qt-windows.sh" --prefix)
-  pass "Qt for Windows ready in $(($(date +%s) - t)) s ($qt)"
-
-  echo "windows: cross-building morvane.exe and gui_tests.exe into $gout"
-  if ! bash "$root/scripts/windows-build.sh" "$gout" morvane morvane-cli gui_tests \
-      > "$out/gui-build.log" 2>&1; then
-    tail -30 "$out/gui-build.log"
-    fail "build of morvane.exe and gui_tests.exe (see $out/gui-build.log)"
-    return
-  fi
-  pass "build of morvane.exe and gui_tests.exe after $(elapsed)"
-
-  # The tests load Qt's DLLs from its cache (its plugins are found beside them) and
-  # MinGW's runtime. Wine passes no QT_ variable to Windows programs but takes WINEQT_ ones
-  # as QT_. Qt's offscreen plugin on Windows knows no system fonts, only those in its font
-  # folder: the system's own, so the texts measure as they do on screen.
-  local runtime dlls fonts=$out/fonts
-  runtime=$(dirname "$(x86_64-w64-mingw32-g++-posix -print-libgcc-file-name)")
-  dlls="$(winepath -w "$qt/bin");$(winepath -w "$runtime");$(winepath -w /usr/x86_64-w64-mingw32/lib)"
-  rm -rf "$fonts"
-  mkdir -p "$fonts"
-  ln -s /usr/share/fonts/truetype/dejavu/DejaVuSans*.ttf /usr/share/fonts/opentype/noto/NotoSansCJK-*.ttc "$fonts/" 2> /dev/null
-  # The about box's links go through ShellExecuteW to Wine's browser, which starts
-  # xdg-open (web pages) or xdg-email (mail): recorders take their place.
-  local handlers=$out/url-handlers h
-  rm -rf "$handlers"
-  mkdir -p "$handlers"
-  for h in xdg-open xdg-email; do
-    printf '#!/bin/sh\nprintf "%%s\\n" "$@" >> "%s"\n' "$out/urls.log" > "$handlers/$h"
-    chmod +x "$handlers/$h"
-  done
-  # Qt's Japanese texts beside the tests, where the release has them beside the program.
-  mkdir -p "$gout/bin/translations"
-  cp /usr/share/qt6/translations/qtbase_ja.qm "$gout/bin/translations/"
-  local run loc acp
-  for run in "${runs[@]}"; do
-    set -- $run
-    loc=$1 acp=$2
-    if (cd "$gout/bin" && PATH=$handlers:$PATH LC_ALL=$loc WINEPATH="$dlls" \
-        WINEQT_QPA_PLATFORM=offscreen WINEQT_QPA_FONTDIR="$(winepath -w "$fonts")" \
-        MORVANE_URL_LOG="$(winepath -w "$out/urls.log")" \
-        timeout 900 wine gui_tests.exe --gtest_brief=1 2>&1 |
-        grep -v 'This plugin does not support'); then
-      pass "gui_tests.exe under $loc (ACP $acp)"
-    else
-      fail "gui_tests.exe under $loc (ACP $acp)"
-    fi
-  done
-
-  echo "windows: making the release zip"
-  if ! bash "$root/scripts/package-windows.sh" "$gout" > "$out/package.log" 2>&1; then
-    tail -20 "$out/package.log"
-    fail "scripts/package-windows.sh (see $out/package.log)"
-    return
-  fi
-  name=$(sed -n 's/^package-windows: made .*\/\(morvane-.*-win64\)\.zip.*/\1/p' "$out/package.log")
-  pass "release zip $root/out/$name.zip ($(du -h "$root/out/$name.zip" | cut -f1))"
-  release_check "$name"
-  echo "windows: desktop program checked after $(elapsed)"
 }
+each_locale run_gui_tests
 
 # Unpacks the zip into a new Wine prefix, starts morvane.exe there under Xvfb with the
 # corpus files (and one with a Japanese name) on its command line, and compares the rows
@@ -79,7 +80,7 @@ gui_checks() {
 release_check() {
   local name=$1 dir=$out/release files=() winfiles=() f display xvfb morvane_pid i
   if [ ! -d "$corpus" ]; then
-    echo "windows: SKIP starting the release: no corpus at $corpus"
+    say "SKIP starting the release: no corpus at $corpus"
     return
   fi
   mapfile -t files < <(find "$corpus" -maxdepth 1 -type f \( -name '*.ai' -o -name '*.eps' \) |
@@ -99,12 +100,12 @@ release_check() {
     iconv -f UTF-8 -t CP932 > "$dir/$name/mrv.ini"
   (
     export WINEPREFIX=$dir/prefix LC_ALL=ja_JP.UTF-8
-    echo "windows: a new Wine prefix for the release"
+    say "a new Wine prefix for the release"
     if ! wineboot -i > "$dir/wineboot.log" 2>&1; then
       wineserver -k 2> /dev/null
       wineserver -w 2> /dev/null
       rm -rf "$WINEPREFIX"
-      echo "windows: wineboot failed once, trying again"
+      say "wineboot failed once, trying again"
       wineboot -i >> "$dir/wineboot.log" 2>&1 || exit 2
     fi
     for f in "${files[@]}"; do winfiles+=("$(winepath -w "$f")"); done
@@ -116,7 +117,7 @@ release_check() {
     xvfb=$!
     trap 'wineserver -k 2>/dev/null; wineserver -w 2>/dev/null; kill $xvfb 2>/dev/null' EXIT
     sleep 2
-    echo "windows: starting morvane.exe with ${#files[@]} corpus files on $display"
+    say "starting morvane.exe with ${#files[@]} corpus files on $display"
     # Started apart from this shell, which ends it with the prefix's server below.
     local views
     views=$(winepath -w "$dir/views")
@@ -161,5 +162,16 @@ release_check() {
   else
     fail "morvane.exe's first column is not the file names: $(echo "$got" | head -3 | tr '\n' ' ')"
   fi
-  echo "windows: screenshot of the window under Wine: $dir/screenshot.png"
+  say "screenshot of the window under Wine: $dir/screenshot.png"
 }
+
+say "making the release zip"
+if ! bash "$root/scripts/package-windows.sh" "$out" > "$out/package.log" 2>&1; then
+  tail -20 "$out/package.log"
+  fail "scripts/package-windows.sh (see $out/package.log)"
+  finish
+fi
+name=$(sed -n 's/^package-windows: made .*\/\(morvane-.*-win64\)\.zip.*/\1/p' "$out/package.log")
+pass "release zip $root/out/$name.zip ($(du -h "$root/out/$name.zip" | cut -f1))"
+release_check "$name"
+finish

@@ -1,142 +1,63 @@
 #!/usr/bin/env bash
-# The Windows build: cross-compiled with MinGW-w64, its tests run under Wine with the ANSI
-# code pages 932 (ja_JP.UTF-8) and 1252 (C.UTF-8), and morvane-cli.exe compared byte for
-# byte with the Linux morvane-cli on the shared corpus. Then the desktop program
-# (.ci/windows-gui.sh): Qt for Windows, gui_tests.exe, the release zip and morvane.exe
-# started from it.
+# The Windows build without Qt: cross-compiled with MinGW-w64 (scripts/windows-build.sh
+# core), its test executables run under Wine with the ANSI code pages 932 (ja_JP.UTF-8)
+# and 1252 (C.UTF-8), then the code page tables and morvane-cli.exe compared byte for byte
+# with the Linux build, on generated files and on the shared corpus.
 #
-# Usage: .ci/windows.sh [REPO_ROOT [LINUX_BUILD_DIR]]
-#   REPO_ROOT        the source tree (default: this script's repository)
-#   LINUX_BUILD_DIR  a finished Linux build; its bin/morvane-cli and libmorvane_platform.a
-#                    are the reference (default: REPO_ROOT/build, skipped when absent)
-# Environment: MORVANE_CORPUS_DIR (default REPO_ROOT/../shared/corpus), MORVANE_JOBS (2).
-# Needs: cmake, g++-mingw-w64-x86-64, wine, wine64, locales (localedef), iconv; for the
-# desktop program also ninja-build, dpkg-dev, xvfb, imagemagick, zip, unzip and
-# qt6-translations-l10n.
+# Usage: .ci/windows.sh BUILD_DIR LINUX_BUILD_DIR
+#   BUILD_DIR        the Windows build folder (made when absent), e.g. build-win
+#   LINUX_BUILD_DIR  a finished Linux build: its bin/morvane-cli and bin/codepage_dump are
+#                    the reference
+# Environment: MORVANE_CORPUS_DIR (default ../shared/corpus beside the repository),
+#              MORVANE_JOBS (2).
+# Needs: cmake, ninja-build, g++-mingw-w64-x86-64, wine, wine64, locales (localedef), iconv.
 set -uo pipefail
-
-root=$(cd "${1:-$(dirname "$0")/..}" && pwd)
-linux_given=${2:+yes}
-linux=${2:-$root/build}
-[ -d "$linux" ] && linux=$(cd "$linux" && pwd)  # the comparisons run in other folders
-out=$root/build-win
+root=$(cd "$(dirname "$0")/.." && pwd)
+. "$root/.ci/wine.sh"
+job_start windows
+[ $# -eq 2 ] || { echo "usage: .ci/windows.sh BUILD_DIR LINUX_BUILD_DIR" >&2; exit 2; }
+mkdir -p "$1"
+out=$(cd "$1" && pwd)
+linux=$(cd "$2" 2> /dev/null && pwd) || { fail "no Linux build at $2 to compare with"; finish; }
 corpus=${MORVANE_CORPUS_DIR:-$root/../shared/corpus}
-jobs=${MORVANE_JOBS:-2}
-t0=$(date +%s)
-
-passed=0
-failed=()
-pass() { passed=$((passed + 1)); echo "windows: PASS $1"; }
-fail() { failed+=("$1"); echo "windows: FAIL $1"; }
-elapsed() { echo "$(($(date +%s) - t0)) s"; }
-finish() {
-  local total=$((passed + ${#failed[@]}))
-  echo "windows: finished in $(elapsed)"
-  if [ ${#failed[@]} -eq 0 ]; then
-    echo "Windows under Wine: all $total checks passed"
-    exit 0
-  fi
-  echo "Windows under Wine: ${#failed[@]} of $total checks FAILED:"
-  printf '  - %s\n' "${failed[@]}"
-  exit 1
-}
 
 # ---- build ----
-echo "windows: cross-building into $out"
-mkdir -p "$out"
-if ! cmake -S "$root" -B "$out" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
-    -DCMAKE_BUILD_TYPE=Release -DMORVANE_GUI=OFF -DMORVANE_CORPUS_DIR="$corpus" \
-    > "$out/configure.log" 2>&1; then
-  cat "$out/configure.log"
-  fail "configure (see above)"
-  finish
-fi
-if cmake --build "$out" -j "$jobs" \
-    --target morvane-cli platform_tests version_probe version_probe_two version_probe_bare; then
-  pass "build of morvane-cli.exe, platform_tests.exe and the version probes"
+say "cross-building into $out"
+if bash "$root/scripts/windows-build.sh" --werror core "$out"; then
+  pass "build of morvane-cli.exe, the test executables and the version probes"
 else
-  fail "build of morvane-cli.exe, platform_tests.exe and the version probes"
+  fail "build of morvane-cli.exe, the test executables and the version probes"
   finish
 fi
-# The core's own tests are built when they cross-compile; some use POSIX-only calls.
-core_tests=
-if cmake --build "$out" -j "$jobs" --target core_tests > "$out/core_tests.build.log" 2>&1; then
-  core_tests=$out/bin/core_tests.exe
-else
-  echo "windows: NOTE core_tests.exe does not cross-compile, not run; first errors:"
-  grep -m 5 -E 'error' "$out/core_tests.build.log" | sed 's/^/    /'
-fi
-dump_exe=$out/codepage_dump.exe
-if ! x86_64-w64-mingw32-g++-posix -std=c++20 -O1 -static -I"$root/src" \
-    "$root/tests/platform/win32/codepage_dump.cpp" "$out/libmorvane_platform.a" \
-    -lole32 -luuid -lshell32 -lversion -ladvapi32 -o "$dump_exe"; then
-  fail "build of codepage_dump.exe"
-  dump_exe=
-fi
-echo "windows: built in $(elapsed)"
-
-# ---- Wine: a throwaway prefix and the Japanese locale, both inside the build folder ----
-export WINEPREFIX=$out/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-export LOCPATH=$out/locale
-mkdir -p "$LOCPATH"
-if [ ! -d "$LOCPATH/ja_JP.UTF-8" ] && ! localedef -i ja_JP -f UTF-8 "$LOCPATH/ja_JP.UTF-8"; then
-  fail "localedef ja_JP.UTF-8 into $LOCPATH"
-  finish
-fi
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-  echo "windows: creating the Wine prefix (once)"
-  wineboot -i > "$out/wineboot.log" 2>&1 || { cat "$out/wineboot.log"; fail "wineboot"; finish; }
-fi
-# One server for every run below, ended when the script ends.
-wineserver -p
-trap 'wineserver -k 2>/dev/null' EXIT
-echo "windows: Wine ready after $(elapsed)"
-
-runs=("ja_JP.UTF-8 932" "C.UTF-8 1252")
+say "built in $(elapsed)"
+wine_ready "$out"
 
 # ---- the Windows test executables, once per ANSI code page ----
-for run in "${runs[@]}"; do
-  set -- $run
-  loc=$1 acp=$2
-  for exe in "$out/bin/platform_tests.exe" $core_tests; do
-    name=$(basename "$exe")
+run_tests() {
+  local loc=$1 acp=$2 exe
+  for exe in platform_tests.exe core_tests.exe; do
     if (cd "$out/bin" && LC_ALL=$loc MORVANE_EXPECT_ACP=$acp wine "$exe" --gtest_brief=1); then
-      pass "$name under $loc (ACP $acp)"
+      pass "$exe under $loc (ACP $acp)"
     else
-      fail "$name under $loc (ACP $acp)"
+      fail "$exe under $loc (ACP $acp)"
     fi
   done
-done
+}
+each_locale run_tests
 
-# ---- the desktop program ----
-. "$root/.ci/windows-gui.sh"
-gui_checks
-
-# ---- the same inspection results as the Linux build ----
-if [ ! -x "$linux/bin/morvane-cli" ]; then
-  if [ -n "$linux_given" ]; then
-    fail "no Linux build at $linux to compare with"
-  else
-    echo "windows: SKIP comparisons with Linux: no build at $linux"
-  fi
-  finish
-fi
+# ---- the same results as the Linux build ----
 cmp_dir=$out/compare
 rm -rf "$cmp_dir"
 mkdir -p "$cmp_dir"
 
 # The code page tables themselves, every supported code page.
-if [ -n "$dump_exe" ] && [ -f "$linux/libmorvane_platform.a" ]; then
-  if ${CXX:-g++} -std=c++20 -O1 -I"$root/src" "$root/tests/platform/win32/codepage_dump.cpp" \
-      "$linux/libmorvane_platform.a" -o "$cmp_dir/codepage_dump" &&
-     "$cmp_dir/codepage_dump" > "$cmp_dir/tables.linux" &&
-     wine "$dump_exe" | tr -d '\r' > "$cmp_dir/tables.windows" &&
-     cmp -s "$cmp_dir/tables.linux" "$cmp_dir/tables.windows"; then
-    pass "code page tables identical to Linux ($(head -1 "$cmp_dir/tables.linux"))"
-  else
-    fail "code page tables differ from Linux (diff $cmp_dir/tables.linux $cmp_dir/tables.windows)"
-    diff "$cmp_dir/tables.linux" "$cmp_dir/tables.windows" | head -20
-  fi
+if "$linux/bin/codepage_dump" > "$cmp_dir/tables.linux" &&
+   wine "$out/bin/codepage_dump.exe" | tr -d '\r' > "$cmp_dir/tables.windows" &&
+   cmp -s "$cmp_dir/tables.linux" "$cmp_dir/tables.windows"; then
+  pass "code page tables identical to Linux ($(head -1 "$cmp_dir/tables.linux"))"
+else
+  fail "code page tables differ from Linux (diff $cmp_dir/tables.linux $cmp_dir/tables.windows)"
+  diff "$cmp_dir/tables.linux" "$cmp_dir/tables.windows" | head -20
 fi
 
 # Tricky files made here: Japanese and accented names, Shift_JIS and UTF-8 text, broken
@@ -148,21 +69,32 @@ printf '\x82%%!PS-Adobe-3.0\r\x82%%%%Creator:\x82\x82\xa0\x80\x81\x8d\xfd\xfe\xf
 printf '%%!PS-Adobe-3.0\n%%%%Creator: \xe3\x81\x82 Illustrator \xc3\xa9\n%%%%DocumentFiles: a.tif\n%%%%+ b.tif\n%%%%+ c.tif\nx\n<xmp:CreatorTool>no end \xe2\x80\x94' > "$gen/Café déjà vu.eps"
 printf '%%%%DocumentFiles:\r\n%%%%+ skipped\r\n%%%%+ counted\n\r%%%%+ after LF CR\n%%!PS-Adobe-3.0 %%%%Creator:\r\nnext line\r\n' > "$gen/lines.eps"
 : > "$gen/empty.ai"
+mapfile -t made < <(cd "$gen" && find . -maxdepth 1 -type f -printf '%f\n' | LC_ALL=C sort)
 
-# Runs morvane-cli of both builds in a folder, with bare names so the name columns agree.
+files=()
+if [ -d "$corpus" ]; then
+  corpus=$(cd "$corpus" && pwd)
+  mapfile -t files < <(cd "$corpus" && find . -maxdepth 1 -type f ! -name 'README*' \
+    ! -name '*.tsv' -printf '%f\n' | LC_ALL=C sort)
+else
+  say "SKIP the corpus comparison: no corpus at $corpus"
+fi
+
+# compare_in DIR LABEL LOCALE ACP LIST FILE...: morvane-cli of both builds in DIR, with
+# bare names so the name columns agree, for both views, with and without the list.
 compare_in() {
-  local dir=$1 label=$2 acp=$3 loc=$4 list=$5
+  local dir=$1 label=$2 loc=$3 acp=$4 list=$5
   shift 5
-  local batch=("$@") view listArg tag opts lrc wrc what
+  local view listArg tag opts lrc wrc what
   for view in simple detail; do
     for listArg in default "$list"; do
       tag=$label-$acp-$view-$(basename "$listArg" .ini)
       opts=(--view "$view")
       [ "$listArg" != default ] && opts+=(--list "$listArg")
-      (cd "$dir" && "$linux/bin/morvane-cli" --codepage "$acp" "${opts[@]}" "${batch[@]}" \
+      (cd "$dir" && "$linux/bin/morvane-cli" --codepage "$acp" "${opts[@]}" "$@" \
         > "$cmp_dir/$tag.linux" 2> "$cmp_dir/$tag.linux.err")
       lrc=$?
-      (cd "$dir" && LC_ALL=$loc wine "$out/bin/morvane-cli.exe" "${opts[@]}" "${batch[@]}" \
+      (cd "$dir" && LC_ALL=$loc wine "$out/bin/morvane-cli.exe" "${opts[@]}" "$@" \
         > "$cmp_dir/$tag.windows" 2> "$cmp_dir/$tag.windows.err")
       wrc=$?
       what="morvane-cli.exe under $loc = Linux --codepage $acp: $label, --view $view, list $(basename "$listArg")"
@@ -177,30 +109,19 @@ compare_in() {
   done
 }
 
-files=()
-if [ -d "$corpus" ]; then
-  corpus=$(cd "$corpus" && pwd)
-  mapfile -t files < <(cd "$corpus" && find . -maxdepth 1 -type f ! -name 'README*' \
-    ! -name '*.tsv' -printf '%f\n' | LC_ALL=C sort)
-else
-  echo "windows: SKIP the corpus comparison: no corpus at $corpus"
-fi
-mapfile -t made < <(cd "$gen" && find . -maxdepth 1 -type f -printf '%f\n' | LC_ALL=C sort)
-
-for run in "${runs[@]}"; do
-  set -- $run
-  loc=$1 acp=$2
-  list=$cmp_dir/list-$acp.ini
+# compare LOCALE ACP: every comparison under one code page.
+compare() {
+  local loc=$1 acp=$2 list=$cmp_dir/list-$2.ini
   if [ "$acp" = 932 ]; then
     printf '変換前,変換後\nAdobe Illustrator(R) 8.0,イラストレーター 8\n13.0.1,CS3 "13"\nAdobe Illustrator CS4,CS4\n'
   else
     printf 'raw,name\nAdobe Illustrator(R) 8.0,Illustrator 8 é\n13.0.1,CS3 "13"\nAdobe Illustrator CS4,CS4\n'
   fi | sed 's/$/\r/' | iconv -f UTF-8 -t "CP$acp" > "$list"
   # A missing file in each batch: skipped with status 1 by both.
-  compare_in "$gen" "${#made[@]} generated files" "$acp" "$loc" "$list" \
+  compare_in "$gen" "${#made[@]} generated files" "$loc" "$acp" "$list" \
     "${made[@]:0:1}" "no-such-file.eps" "${made[@]:1}"
-  [ ${#files[@]} -eq 0 ] && continue
-  compare_in "$corpus" "${#files[@]} corpus files" "$acp" "$loc" "$list" \
+  [ ${#files[@]} -eq 0 ] && return
+  compare_in "$corpus" "${#files[@]} corpus files" "$loc" "$acp" "$list" \
     "${files[@]:0:1}" "no-such-file.eps" "${files[@]:1}"
   # --output writes the same bytes through the atomic text-file layer.
   (cd "$corpus" && LC_ALL=$loc wine "$out/bin/morvane-cli.exe" --view detail --output \
@@ -213,5 +134,6 @@ for run in "${runs[@]}"; do
   else
     fail "morvane-cli.exe --output under $loc differs from Linux --codepage $acp"
   fi
-done
+}
+each_locale compare
 finish

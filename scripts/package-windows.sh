@@ -3,15 +3,16 @@
 # It holds morvane.exe, morvane-cli.exe, the Qt DLLs and plugins they load, the MinGW
 # runtime DLLs, Qt's Japanese translation and a README in Japanese. No installer.
 #
-# Usage: scripts/package-windows.sh [BUILD_DIR]   (default: build-win)
+# Usage: scripts/package-windows.sh [BUILD_DIR]   (default: build-win-gui, the folder the
+# test command builds the desktop program in; see scripts/windows-build.sh)
 # Builds Qt for Windows first when it is not cached (see scripts/qt-windows.sh).
 # Needs: zip, and what scripts/windows-build.sh needs.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-$root/build-win}
+build=${1:-$root/build-win-gui}
 say() { echo "package-windows: $*"; }
 
-bash "$root/scripts/windows-build.sh" "$build" morvane morvane-cli
+bash "$root/scripts/windows-build.sh" gui "$build" morvane morvane-cli
 qt=$(bash "$root/scripts/qt-windows.sh" --prefix)
 version=$(sed -n 's/^project(Morvane VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
 name=morvane-$version-win64

@@ -17,7 +17,10 @@ ctest --test-dir build --output-on-failure -j"$jobs"
 echo "test: sanitizers and fuzzing ($(date -u +%H:%M:%S))"
 # Sanitizers over the core, CLI and platform tests, then each fuzz target for 30 s.
 bash scripts/sanitize-fuzz.sh 30
-echo "test: Windows under Wine ($(date -u +%H:%M:%S))"
-if [ -f .ci/windows.sh ]; then
-  bash .ci/windows.sh "$root" "$root/build"
-fi
+# Both Windows jobs run; either failing fails the command.
+status=0
+echo "test: Windows under Wine: the core, morvane-cli.exe and their tests ($(date -u +%H:%M:%S))"
+bash .ci/windows.sh build-win build || status=1
+echo "test: Windows under Wine: the desktop program ($(date -u +%H:%M:%S))"
+bash .ci/windows-gui.sh build-win-gui || status=1
+exit $status

@@ -1,5 +1,5 @@
 // Prints a code page's tables as text, so the Windows and Linux builds can be compared.
-// Built by .ci/windows.sh for both; usage: codepage_dump [N...] (default: every supported one)
+// Usage: codepage_dump [N...] (default: every supported one)
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
