@@ -8,7 +8,7 @@ pkgs=(cmake make g++ pkg-config qt6-base-dev libgl-dev fonts-noto-cjk
 if [ "${1:-test}" != run ]; then
   pkgs+=(libgtest-dev googletest xvfb xauth wine wine64 g++-mingw-w64-x86-64 locales
          ninja-build dpkg-dev imagemagick zip unzip
-         clang libclang-rt-14-dev ccache)
+         clang libclang-rt-14-dev clang-format ccache)
 fi
 missing=()
 for p in "${pkgs[@]}"; do
