@@ -2,7 +2,7 @@
 # The core, CLI and platform tests built with the address and undefined-behaviour
 # sanitizers, the core's batch tests with the thread sanitizer (the window's batch reads
 # ahead on helper threads), then each fuzz target run for a bounded time from the
-# project's seeds.
+# project's seeds. Warnings are errors, as in every build of the test command.
 # Skipped (exit 0) without clang. Usage: scripts/sanitize-fuzz.sh [SECONDS_PER_TARGET]
 # Environment: MORVANE_JOBS (2), CCACHE_DIR (ccache is used when installed).
 set -euo pipefail
@@ -23,8 +23,8 @@ command -v ccache > /dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache 
 mkdir -p "$out"
 t0=$(date +%s)
 cmake -S "$root" -B "$out" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER="$cc" \
-  -DCMAKE_CXX_COMPILER="$cxx" "${launcher[@]}" -DMORVANE_GUI=OFF -DMORVANE_SANITIZE=ON \
-  -DMORVANE_FUZZ=ON > "$out/configure.log" 2>&1 || { cat "$out/configure.log"; exit 1; }
+  -DCMAKE_CXX_COMPILER="$cxx" "${launcher[@]}" -DMORVANE_GUI=OFF -DMORVANE_WERROR=ON \
+  -DMORVANE_SANITIZE=ON -DMORVANE_FUZZ=ON > "$out/configure.log" 2>&1 || { cat "$out/configure.log"; exit 1; }
 targets=(core_tests platform_tests cli_tests morvane-cli fuzz_inspect fuzz_codepage fuzz_convlist)
 cmake --build "$out" -j"$jobs" --target "${targets[@]}"
 echo "sanitize-fuzz: built in $(($(date +%s) - t0)) s"
@@ -38,7 +38,7 @@ tail -n 3 "$out/ctest.log"
 tsan=$root/build-sanitize-threads
 mkdir -p "$tsan"
 cmake -S "$root" -B "$tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER="$cc" \
-  -DCMAKE_CXX_COMPILER="$cxx" "${launcher[@]}" -DMORVANE_GUI=OFF \
+  -DCMAKE_CXX_COMPILER="$cxx" "${launcher[@]}" -DMORVANE_GUI=OFF -DMORVANE_WERROR=ON \
   -DCMAKE_CXX_FLAGS=-fsanitize=thread -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread \
   > "$tsan/configure.log" 2>&1 || { cat "$tsan/configure.log"; exit 1; }
 cmake --build "$tsan" -j"$jobs" --target core_tests

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs, builds and runs every test: the sources' format, the Linux build with CTest,
 # the sanitizer build with the fuzz targets, then the Windows build under Wine, without Qt
-# and with the desktop program.
+# and with the desktop program. Warnings are errors in every build.
 # On a fresh machine the desktop program's step first builds Qt for Windows (45-75 minutes
 # on two cores; kept in /var/cache/morvane afterwards).
 set -euo pipefail
@@ -21,7 +21,7 @@ step "format of the sources (clang-format)"
 git ls-files -z '*.cpp' '*.hpp' | xargs -0 clang-format --dry-run --Werror
 
 step "Linux build and tests"
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DMORVANE_TESTS=ON \
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DMORVANE_TESTS=ON -DMORVANE_WERROR=ON \
   -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
