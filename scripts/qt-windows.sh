@@ -85,8 +85,9 @@ say "full log: $log"
 : > "$log"
 
 # ---- 1. Debian's source of the host's qtbase version ----
-# A private apt set-up: the system's own Debian entry turned into a source entry, with
-# its own lists and cache, so the system's apt configuration stays as it is.
+# A private apt set-up: the system's own Debian entries (debian.sources, or the lines of
+# sources.list) turned into source entries, with its own lists and cache, so the system's
+# apt configuration stays as it is.
 src_tar=$cache/src/qt6-base_$qt_deb
 if [ ! -f "$src_tar.done" ]; then
   say "1/4 fetching the source of qt6-base $qt_deb"
@@ -94,8 +95,16 @@ if [ ! -f "$src_tar.done" ]; then
   rm -rf "$aptdir"
   mkdir -p "$aptdir/sources.list.d" "$aptdir/lists/partial" "$aptdir/cache/archives/partial"
   system_sources=/etc/apt/sources.list.d/debian.sources
-  [ -f "$system_sources" ] || die "no $system_sources to take the Debian mirror from"
-  sed 's/^Types:.*/Types: deb-src/' "$system_sources" > "$aptdir/sources.list.d/debian-src.sources"
+  if [ -f "$system_sources" ]; then
+    sed 's/^Types:.*/Types: deb-src/' "$system_sources" > "$aptdir/sources.list.d/debian-src.sources"
+  elif [ -f /etc/apt/sources.list ]; then
+    # The one-line format of older installations: each deb line's source twin.
+    sed -n 's/^[[:space:]]*deb[[:space:]]/deb-src /p' /etc/apt/sources.list \
+      > "$aptdir/sources.list.d/debian-src.list"
+    [ -s "$aptdir/sources.list.d/debian-src.list" ] || die "no deb line in /etc/apt/sources.list"
+  else
+    die "neither $system_sources nor /etc/apt/sources.list names a Debian mirror"
+  fi
   apt_opts=(-o Dir::Etc::SourceList=/dev/null
             -o Dir::Etc::SourceParts="$aptdir/sources.list.d"
             -o Dir::State::Lists="$aptdir/lists"
