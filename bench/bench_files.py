@@ -26,14 +26,14 @@ def write_big(path, size, tail=BIG_TAIL, head=b"%!PS-Adobe-3.1 EPSF-3.0\r\n%%Cre
         f.write(tail)
 
 
-def write_small(folder, count):
-    """count files of about 30 KB; returns their names, sorted."""
+def write_small(folder, count, head=HEAD, tail=TOOL, drawing=30000):
+    """count files: head, about that many bytes of drawing, tail; returns their names, sorted."""
     os.makedirs(folder, exist_ok=True)
-    body = LINE * (30000 // len(LINE))
+    body = LINE * (drawing // len(LINE))
     names = [f"f{i:05d}.eps" for i in range(count)]
     for name in names:
         with open(os.path.join(folder, name), "wb") as f:
-            f.write(HEAD + body + TOOL)
+            f.write(head + body + tail)
     return names
 
 

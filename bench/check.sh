@@ -15,8 +15,7 @@ cd "$work"
 : > mrv.ini
 
 PYTHONPATH=$root/bench python3 - <<'PY'
-import os
-from bench_files import LINE, write_big
+from bench_files import write_big, write_small
 def packet(n_fonts, n_links):
     fonts = "".join(f'<rdf:li rdf:parseType="Resource"><stFnt:fontName>Font{k}-Regular</stFnt:fontName></rdf:li>\n' for k in range(n_fonts))
     links = "".join('<rdf:li rdf:parseType="Resource">\n<stMfs:linkForm>EmbedByReference</stMfs:linkForm>\n'
@@ -39,15 +38,12 @@ write_big("big.ai", 500 * 1000 * 1000,
           b"%%AI8_CreatorVersion: 25.4.1\r\n%%DocumentFiles:a.psd\r\n%%+b.psd\r\n"
           b"%AI9_ColorModel: 2\r\n%%EOF\r\n",
           head=b"%PDF-1.6\r%\xe2\xe3\xcf\xd3\r" + packet(20, 20))
-os.mkdir("small")
-body = LINE * (28000 // len(LINE))
-for i in range(1000):
-    with open(f"small/f{i:04d}.eps", "wb") as f:
-        f.write(b"%!PS-Adobe-3.1 EPSF-3.0\r\n%%Creator: Adobe Illustrator(R) 16.0\r\n"
-                b"%%BoundingBox: 0 0 596 843\r\n%%HiResBoundingBox: 0 0 595.2756 841.8898\r\n"
-                b"%%DocumentNeededResources: font Helvetica\r\n%%+ procset Adobe_AGM_Core 2.0 0\r\n"
-                b"%%AI8_CreatorVersion: 16.0.3\r\n" + packet(3, 2) + body +
-                b"%!PS-Adobe-3.0\r\n%AI9_ColorModel: 1\r\n%%EOF\r\n")
+write_small("small", 1000,
+            head=b"%!PS-Adobe-3.1 EPSF-3.0\r\n%%Creator: Adobe Illustrator(R) 16.0\r\n"
+                 b"%%BoundingBox: 0 0 596 843\r\n%%HiResBoundingBox: 0 0 595.2756 841.8898\r\n"
+                 b"%%DocumentNeededResources: font Helvetica\r\n%%+ procset Adobe_AGM_Core 2.0 0\r\n"
+                 b"%%AI8_CreatorVersion: 16.0.3\r\n" + packet(3, 2),
+            tail=b"%!PS-Adobe-3.0\r\n%AI9_ColorModel: 1\r\n%%EOF\r\n", drawing=28000)
 PY
 cat big.ai small/* > /dev/null   # into the page cache
 
