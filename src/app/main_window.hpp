@@ -1,4 +1,4 @@
-// The main window F_main: title strip, toolbar, the three grids and the batches.
+// The main window F_main: title strip, toolbar, the four grids and the batches.
 #pragma once
 
 #include <QPointer>

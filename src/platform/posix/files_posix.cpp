@@ -1,4 +1,4 @@
-// POSIX files: whole-file reading for the inspection, the text-file layer and paths.
+// POSIX files: inspected files read in pieces, the text-file layer, the atomic writer and paths.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>

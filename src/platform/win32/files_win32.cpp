@@ -1,4 +1,4 @@
-// Paths, whole-file reading and the text-file layer on Win32.
+// Paths, inspected files read in pieces, the text-file layer and the atomic writer on Win32.
 #include <cwchar>
 #include <cwctype>
 #include <memory>
