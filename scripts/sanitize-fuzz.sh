@@ -4,11 +4,13 @@
 # ahead on helper threads), then each fuzz target run for a bounded time from the
 # project's seeds. Warnings are errors, as in every build of the test command.
 # Skipped (exit 0) without clang. Usage: scripts/sanitize-fuzz.sh [SECONDS_PER_TARGET]
-# Environment: MORVANE_JOBS (2), CCACHE_DIR (ccache is used when installed).
+# Environment: MORVANE_CORPUS_DIR (default ../shared/corpus beside the repository),
+#              MORVANE_JOBS (2), CCACHE_DIR (ccache is used when installed).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-30}
 jobs=${MORVANE_JOBS:-2}
+corpus=${MORVANE_CORPUS_DIR:-$root/../shared/corpus}
 out=$root/build-sanitize
 
 cxx=$(command -v clang++ || command -v clang++-14 || true)
@@ -24,7 +26,7 @@ mkdir -p "$out"
 t0=$(date +%s)
 cmake -S "$root" -B "$out" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER="$cc" \
   -DCMAKE_CXX_COMPILER="$cxx" "${launcher[@]}" -DMORVANE_GUI=OFF -DMORVANE_WERROR=ON \
-  -DMORVANE_SANITIZE=ON -DMORVANE_FUZZ=ON > "$out/configure.log" 2>&1 || { cat "$out/configure.log"; exit 1; }
+  -DMORVANE_SANITIZE=ON -DMORVANE_FUZZ=ON -DMORVANE_CORPUS_DIR="$corpus" > "$out/configure.log" 2>&1 || { cat "$out/configure.log"; exit 1; }
 targets=(core_tests platform_tests cli_tests morvane-cli fuzz_inspect fuzz_codepage fuzz_convlist)
 cmake --build "$out" -j"$jobs" --target "${targets[@]}"
 echo "sanitize-fuzz: built in $(($(date +%s) - t0)) s"

@@ -4,6 +4,7 @@
 # and with the desktop program. Warnings are errors in every build.
 # On a fresh machine the desktop program's step first builds Qt for Windows (45-75 minutes
 # on two cores; kept in /var/cache/morvane afterwards).
+# Environment: MORVANE_CORPUS_DIR (default ../shared/corpus beside the clone), MORVANE_JOBS.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -13,6 +14,7 @@ step "installing what is missing"
 bash scripts/deps.sh
 jobs=$(nproc 2>/dev/null || echo 2)
 export MORVANE_JOBS=${MORVANE_JOBS:-$jobs}
+export MORVANE_CORPUS_DIR=${MORVANE_CORPUS_DIR:-$root/../shared/corpus}
 # Compiled objects are kept outside the clone, so a repeat run on this machine rebuilds
 # little; paths inside the clone are hashed relative to it.
 export CCACHE_DIR=${CCACHE_DIR:-/var/cache/morvane/ccache} CCACHE_BASEDIR=$root
@@ -22,6 +24,7 @@ git ls-files -z '*.cpp' '*.hpp' | xargs -0 clang-format --dry-run --Werror
 
 step "Linux build and tests"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DMORVANE_TESTS=ON -DMORVANE_WERROR=ON \
+  -DMORVANE_CORPUS_DIR="$MORVANE_CORPUS_DIR" \
   -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
