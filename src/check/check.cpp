@@ -6,7 +6,7 @@
 #include <charconv>
 #include <cstring>
 
-#include "base/codepage.hpp"
+#include "base/text.hpp"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -89,23 +89,6 @@ bool isEps(std::string_view head) {
     const std::string_view first =
         head.substr(0, std::min(head.find_first_of("\r\n"), head.size()));
     return first.find("EPSF") != std::string_view::npos;
-}
-
-std::u16string ascii(std::string_view s) { return std::u16string(s.begin(), s.end()); }
-
-std::u16string millimetres(double v) {
-    char buf[32];
-    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 1);
-    return ascii(std::string_view(buf, static_cast<std::size_t>(r.ptr - buf)));
-}
-
-std::u16string joined(const std::vector<std::u16string>& items) {
-    std::u16string out;
-    for (const auto& s : items) {
-        if (!out.empty()) out += u", ";
-        out += s;
-    }
-    return out;
 }
 
 }  // namespace
@@ -429,49 +412,6 @@ LinkStatus linkStatus(const std::vector<std::u16string>& links, const platform::
         }
     }
     return s;
-}
-
-std::vector<std::u16string> checkCells(const CheckResult& r, const LinkStatus& links) {
-    std::vector<std::u16string> cells(kCheckColumns - 1);
-    if (!r.fonts.empty())
-        cells[kCheckFonts - 1] = ascii(std::to_string(r.fonts.size())) + u": " + joined(r.fonts);
-    cells[kCheckLinks - 1] =
-        ascii(std::to_string(links.present)) + u"/" + ascii(std::to_string(links.total));
-    cells[kCheckMissing - 1] = joined(links.missing);
-    cells[kCheckColour - 1] = r.colourMode;
-    if (r.widthMm && r.heightMm)
-        cells[kCheckArtboard - 1] =
-            millimetres(*r.widthMm) + u" × " + millimetres(*r.heightMm) + u" mm";
-    return cells;
-}
-
-void setUpCheckView(Table& t) {
-    t.setRow(0, {u"ファイル名", u"使用フォント", u"リンク", u"リンク切れ", u"カラーモード",
-                 u"アートボードサイズ"});
-    // Fits the window's 750 pixels beside the scroll bar.
-    const int widths[] = {150, 195, 45, 135, 75, 120};
-    for (int c = 0; c < kCheckColumns; ++c) t.setColumnWidth(c, widths[c]);
-}
-
-std::vector<std::u16string> checkWarnings(const std::vector<std::u16string>& row) {
-    std::vector<std::u16string> why(kCheckColumns);
-    auto cell = [&](int c) -> std::u16string_view {
-        return static_cast<std::size_t>(c) < row.size()
-                   ? std::u16string_view(row[static_cast<std::size_t>(c)])
-                   : std::u16string_view();
-    };
-    if (!cell(kCheckFonts).empty())
-        why[kCheckFonts] =
-            u"アウトライン化されていない文字があります。フォントが必要です（" +
-            std::u16string(cell(kCheckFonts).substr(0, cell(kCheckFonts).find(u':'))) +
-            u" 書体）。";
-    if (!cell(kCheckMissing).empty()) {
-        why[kCheckLinks] = why[kCheckMissing] =
-            u"リンクファイルが見つかりません: " + std::u16string(cell(kCheckMissing));
-    }
-    if (cell(kCheckColour) == u"RGB")
-        why[kCheckColour] = u"カラーモードが RGB です。印刷には CMYK が必要です。";
-    return why;
 }
 
 }  // namespace morvane

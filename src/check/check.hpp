@@ -11,7 +11,6 @@
 #include <string_view>
 #include <vector>
 
-#include "base/table.hpp"
 #include "check/xmp.hpp"
 #include "platform/platform.hpp"
 
@@ -108,23 +107,5 @@ struct LinkStatus {
 using FileProbe = std::function<bool(const platform::Path&)>;
 LinkStatus linkStatus(const std::vector<std::u16string>& links, const platform::Path& inspected,
                       const FileProbe& isFile = platform::regularFileExists);
-
-// The cells after the file name: fonts, links, missing links, colour mode, artboard.
-std::vector<std::u16string> checkCells(const CheckResult& r, const LinkStatus& links);
-enum CheckColumn {
-    kCheckName,
-    kCheckFonts,
-    kCheckLinks,
-    kCheckMissing,
-    kCheckColour,
-    kCheckArtboard,
-    kCheckColumns
-};
-void setUpCheckView(Table& t);
-
-// Why a cell of a check row needs a look, per column (empty: nothing to say): live text in
-// the fonts cell, missing links in the links cells, RGB in the colour cell. Read from the
-// cells themselves, so it follows what the view shows.
-std::vector<std::u16string> checkWarnings(const std::vector<std::u16string>& row);
 
 }  // namespace morvane

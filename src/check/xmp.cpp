@@ -4,7 +4,7 @@
 #include <cstring>
 #include <span>
 
-#include "platform/platform.hpp"
+#include "base/text.hpp"
 
 namespace morvane {
 

@@ -6,7 +6,7 @@
 
 #include "check/check.hpp"
 
-#include "base/codepage.hpp"
+#include "base/text.hpp"
 
 #include <algorithm>
 #include <cstring>

@@ -1,44 +1,18 @@
 // The operating-system layer: one header, one backend per OS (posix/, win32/).
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "base/error.hpp"
+#include "base/text.hpp"
+
 namespace morvane {
-
-// Every failure the user sees. The message is UTF-8 and already in the program's words.
-class Error : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
-// UTF conversions that never fail: invalid input becomes U+FFFD.
-std::u16string fromUtf8(std::string_view s);
-std::string toUtf8(std::u16string_view s);
-
-// A Windows code page as two tables. Both backends fill it from the system's own
-// conversion, so decoding and encoding are the same code everywhere.
-struct CodePageTable {
-    static constexpr char16_t kNone = 0xFFFF;  // no character: never a valid mapping
-
-    int number = 0;
-    bool doubleByte = false;
-    char16_t substitute = u'?';          // stands for a byte sequence that is not valid
-    std::array<char16_t, 256> single{};  // kNone for lead bytes and invalid bytes
-    std::array<bool, 256> lead{};
-    // pairs[lead * 256 + trail]; kNone where the pair is not a character. Empty for
-    // single-byte code pages.
-    std::vector<char16_t> pairs;
-    // fromUnicode[c]: the bytes for UTF-16 unit c, one byte (< 0x100) or lead << 8 | trail.
-    std::vector<std::uint16_t> fromUnicode;
-};
 
 namespace platform {
 

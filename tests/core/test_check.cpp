@@ -3,6 +3,7 @@
 #include "check/check.hpp"
 #include "inspect/inspect.hpp"
 #include "support.hpp"
+#include "views/views.hpp"
 
 using namespace morvane;
 namespace fs = std::filesystem;

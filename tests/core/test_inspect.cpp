@@ -5,13 +5,13 @@
 #include <random>
 #include <thread>
 
-#include "base/codepage.hpp"
+#include "base/text.hpp"
 #include "convlist/convlist.hpp"
 #include "inspect/batch.hpp"
 #include "inspect/inspect.hpp"
-#include "inspect/views.hpp"
 #include "reference.hpp"
 #include "support.hpp"
+#include "views/views.hpp"
 
 using namespace morvane;
 
@@ -394,10 +394,8 @@ TEST(IllustratorSearch, WritesRowsAndLeavesAFailingNameInTheLastRow) {
                    "%%AI8_CreatorVersion: 25.4.1\n");
     test::writeAll(dir.path() / "c.ai",
                    "<xmp:CreatorTool>X</xmp:CreatorTool>%%DocumentFiles:\n%%+");
-    Table simple(3, 2), detail(5, 2);
-    setUpSimpleView(simple);
-    setUpDetailView(detail);
-    const Table list(2, 2);
+    Table simple = makeView(View::Simple), detail = makeView(View::Detail);
+    const Table list = emptyList();
     ViewsSink sink(simple, detail, list);
     Recorder rec;
     InspectionContext ctx{platform::codePage(1252), &rec, &sink, nullptr};

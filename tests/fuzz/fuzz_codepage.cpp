@@ -1,6 +1,6 @@
 // Decoding and encoding: decoded text survives encoding, and encoded bytes survive decoding.
 #include "fuzz_support.hpp"
-#include "base/codepage.hpp"
+#include "base/text.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string_view bytes(reinterpret_cast<const char*>(data), size);
