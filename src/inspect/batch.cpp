@@ -186,8 +186,8 @@ void inspectOne(const platform::Path& path, std::int32_t n, std::int32_t k, Insp
         const bool memory = dynamic_cast<const std::bad_alloc*>(&e) != nullptr ||
                             dynamic_cast<const std::length_error*>(&e) != nullptr;
         throw Error(
-            "ファイル \"" + platform::shownPath(path) + "\" を調べられません。" +
-            (memory ? platform::systemReason(8) : std::string("内部エラーが発生しました。")));
+            platform::fileMessage(platform::FileStep::Inspect, path,
+                                  memory ? platform::systemReason(8) : platform::internalError()));
     }
 }
 

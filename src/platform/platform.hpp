@@ -18,10 +18,34 @@ namespace platform {
 
 using Path = std::filesystem::path;
 
-// ---- the system's reasons ----
+// ---- messages ----
+// Every text the platform layer shows is worded in one place (messages.cpp); the backends
+// give the system's code and the file.
 // What a Japanese Windows says for a system error code ("アクセスが拒否されました。");
 // empty for a code the program has no text for.
 std::string systemReason(long code);
+// The same, or the system's own words for a code the program has no text for.
+std::string systemMessage(long code);
+// 'ファイル "<full path>" を開けません。' (を読み込めません。, を調べられません。) and the reason.
+enum class FileStep { Open, Read, Inspect };
+std::string fileMessage(FileStep step, const Path& file, std::string_view reason);
+// Why an input that is no regular file is refused ("名前付きパイプは調べられません。").
+enum class NotAFile { Folder, Pipe, Socket, Device, SystemFile };
+std::string notAFileReason(NotAFile what);
+// The text-file layer's words for a system code: mrv.ini and the export.
+std::string textFileMessage(long code, const Path& path);
+std::string deviceNotReadable();
+std::string internalError();  // the program's own fault, never the file's  // a text file that is a
+                              // device; the caller names it
+std::string unsupportedCodePage(int number);
+std::string unusableCodePageSetting(std::string_view setting, int used);
+std::string executablePathUnknown(long code);
+std::string sendToFolderTypeWrong();
+std::string comFailure(long code, std::string_view classId);
+namespace detail {
+// The backend's words for a code without a text of ours.
+std::string unlistedSystemMessage(long code);
+}  // namespace detail
 
 // ---- code pages ----
 // The ANSI code page: GetACP() on Windows; elsewhere MORVANE_CODEPAGE, then the
@@ -88,8 +112,6 @@ std::string readTextFileBytes(const Path& path);
 // A target that exists and is no regular file (a device, a pipe) is written directly,
 // never replaced; so is a writable file in a folder where no temporary file can go.
 void writeFileAtomic(const Path& path, std::string_view bytes);
-// The program's message for a system error code of the text-file layer.
-std::string textFileMessage(long code, const Path& path);
 
 // ---- the command line and the console ----
 // The desktop program's arguments after its name, once Qt has taken its own options out of
