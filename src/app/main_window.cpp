@@ -636,7 +636,7 @@ void TF_main::dropEvent(QDropEvent* event) {
         event->ignore();
         return;
     }
-    const auto paths = expandDropped(localPaths(event->mimeData()));
+    const auto paths = expandFolders(localPaths(event->mimeData()));
     if (paths.empty()) {
         event->ignore();
         return;

@@ -125,9 +125,6 @@ public:
     // Centred on the desktop, as at start.
     void showCentred();
 
-    int xx() const { return XX; }
-    int yy() const { return YY; }
-    bool flg() const { return Flg; }
     int actRow() const { return ActRow; }
 
 signals:

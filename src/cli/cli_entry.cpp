@@ -169,7 +169,7 @@ int execute(const Options& o) {
     if (!o.codePageGiven)
         if (const std::string w = pf::codePageSettingWarning(); !w.empty()) say(w);
     const pf::Path listFile = o.list ? *o.list : listPath();
-    const std::vector<pf::Path> paths = expandDropped(o.paths);
+    const std::vector<pf::Path> paths = expandFolders(o.paths);
     if (const auto refused = overwritesAnInput(o, paths, listFile)) {
         say(*refused);
         return 2;
