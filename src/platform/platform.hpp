@@ -91,6 +91,7 @@ public:
     std::uint64_t size() const { return size_; }
 
 private:
+    void close() noexcept;       // by the backend
     std::intptr_t handle_ = -1;  // POSIX descriptor or Windows HANDLE
     std::uint64_t size_ = 0;
     Path path_;

@@ -69,24 +69,9 @@ struct Fd {
 
 }  // namespace
 
-InputFile::InputFile(InputFile&& o) noexcept
-    : handle_(o.handle_), size_(o.size_), path_(std::move(o.path_)) {
-    o.handle_ = -1;
-}
-
-InputFile& InputFile::operator=(InputFile&& o) noexcept {
-    if (this != &o) {
-        if (handle_ >= 0) ::close(static_cast<int>(handle_));
-        handle_ = o.handle_;
-        size_ = o.size_;
-        path_ = std::move(o.path_);
-        o.handle_ = -1;
-    }
-    return *this;
-}
-
-InputFile::~InputFile() {
+void InputFile::close() noexcept {
     if (handle_ >= 0) ::close(static_cast<int>(handle_));
+    handle_ = -1;
 }
 
 InputFile InputFile::open(const Path& path) {

@@ -144,24 +144,9 @@ Handle openForReading(const Path& path, DWORD& code) {
 
 // ---- inspected files, read in pieces ----
 
-InputFile::InputFile(InputFile&& o) noexcept
-    : handle_(o.handle_), size_(o.size_), path_(std::move(o.path_)) {
-    o.handle_ = -1;
-}
-
-InputFile& InputFile::operator=(InputFile&& o) noexcept {
-    if (this != &o) {
-        if (handle_ != -1) CloseHandle(reinterpret_cast<HANDLE>(handle_));
-        handle_ = o.handle_;
-        size_ = o.size_;
-        path_ = std::move(o.path_);
-        o.handle_ = -1;
-    }
-    return *this;
-}
-
-InputFile::~InputFile() {
+void InputFile::close() noexcept {
     if (handle_ != -1) CloseHandle(reinterpret_cast<HANDLE>(handle_));
+    handle_ = -1;
 }
 
 InputFile InputFile::open(const Path& path) {
