@@ -1,5 +1,6 @@
 // The about box, offscreen: version line, debug-mode gesture, hover colours, contact links.
 #include "about/about_box.hpp"
+#include "look/look.hpp"
 
 #include <gtest/gtest.h>
 
