@@ -5,7 +5,8 @@
 
 #include <cstdint>
 
-#include "platform/platform.hpp"
+#include "base/error.hpp"
+#include "base/text.hpp"
 
 namespace morvane::tools {
 

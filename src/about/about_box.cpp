@@ -47,18 +47,6 @@ QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, int x,
 
 }  // namespace
 
-QPixmap logoPixmap(int size, qreal devicePixelRatio) {
-    const QString drawn = QStringLiteral("logo-%1").arg(size);
-    return artwork(QFile::exists(QStringLiteral(":/artwork/%1.png").arg(drawn))
-                       ? drawn
-                       : QStringLiteral("icon-256"),
-                   QSize(size, size), devicePixelRatio);
-}
-
-QString TF_inf::normalTitle() { return QString::fromStdU16String(kNormalTitle); }
-
-QString TF_inf::debugTitle() { return QString::fromStdU16String(kDebugTitle); }
-
 TF_inf::TF_inf(QWidget* owner, DebugModeTarget& target, VersionSource version, UrlOpener openUrl)
     : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint),
       target_(target),

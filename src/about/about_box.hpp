@@ -18,10 +18,6 @@ class QPushButton;
 
 namespace morvane {
 
-// The main window's title strip: normal, or in debug mode.
-inline constexpr char16_t kNormalTitle[] = u"\u3000\u3000\u3000\u3000\u3000Morvane";
-inline constexpr char16_t kDebugTitle[] = u"\u3000\u3000\u3000\u3000\u3000Debug Mode";
-
 // What the gesture on the logo switches on the main window.
 struct DebugModeTarget {
     virtual ~DebugModeTarget() = default;
@@ -30,9 +26,6 @@ struct DebugModeTarget {
     virtual void setListTabVisible(bool visible) = 0;  // the conversion list's tab
 };
 
-// The program's logo at any size, from its drawn artwork.
-QPixmap logoPixmap(int size, qreal devicePixelRatio = 1.0);
-
 class TF_inf : public QDialog {
     Q_OBJECT
 public:
@@ -40,10 +33,6 @@ public:
     using UrlOpener = std::function<void(const QUrl&)>;
 
     // version: the build's file version, or nothing; openUrl: the desktop's handler.
-    // The main window's title strip reads one of these; debug mode is nothing but the title.
-    static QString normalTitle();
-    static QString debugTitle();
-
     explicit TF_inf(QWidget* owner, DebugModeTarget& target, VersionSource version = {},
                     UrlOpener openUrl = {});
 

@@ -42,7 +42,7 @@ BatchWorker::BatchWorker(QObject* receiver, std::vector<platform::Path> paths,
             error = QString::fromUtf8(e.what());
         } catch (...) {
             ok = false;
-            error = QStringLiteral("内部エラーが発生しました。");
+            error = QString::fromStdString(platform::internalError());
         }
         try {
             calls->post([finished, ok, error] { finished(ok, error); });

@@ -200,7 +200,8 @@ StringGrid::StringGrid(Table& table, GridColours colours, QWidget* parent)
                          .arg(colours.heading.name()));
 
     connect(h, &QHeaderView::sectionResized, this, [this](int column, int, int size) {
-        if (!applying_) model_->table().setColumnWidth(column, size);
+        const auto c = static_cast<std::size_t>(column);
+        if (!applying_ && c < widths_.size()) widths_[c] = size;
     });
     connect(model_, &TableModel::layoutFollowed, this, &StringGrid::applyLayout);
     connect(model_, &QAbstractItemModel::modelReset, this, &StringGrid::applyLayout);
@@ -214,12 +215,16 @@ StringGrid::StringGrid(Table& table, GridColours colours, QWidget* parent)
 
 void StringGrid::applyLayout() {
     applying_ = true;
-    const Table& t = model_->table();
-    for (int c = 0; c < t.columnCount(); ++c)
-        if (horizontalHeader()->sectionSize(c) != t.columnWidth(c))
-            setColumnWidth(c, t.columnWidth(c));
+    for (std::size_t c = 0; c < widths_.size(); ++c)
+        if (horizontalHeader()->sectionSize(static_cast<int>(c)) != widths_[c])
+            setColumnWidth(static_cast<int>(c), widths_[c]);
     horizontalHeader()->setVisible(model_->headingRows() > 0);
     applying_ = false;
+}
+
+void StringGrid::setColumnWidths(const std::vector<int>& pixels) {
+    widths_ = pixels;
+    applyLayout();
 }
 
 int StringGrid::currentTableRow() const {

@@ -39,7 +39,7 @@ public:
     void holdNewRows(bool hold);
 
 signals:
-    void layoutFollowed();  // heading rows or widths changed in the table
+    void layoutFollowed();  // the table's heading rows changed
 
 private:
     void follow();
@@ -66,6 +66,8 @@ public:
     // The table row of the current cell, or -1.
     int currentTableRow() const;
     void setCurrentCell(int column, int tableRow);
+    // Column widths in pixels, from column 0 on.
+    void setColumnWidths(const std::vector<int>& pixels);
 
 signals:
     // The current cell moved, in table coordinates (StringGrid2SelectCell).
@@ -74,6 +76,7 @@ signals:
 private:
     void applyLayout();
     TableModel* model_;
+    std::vector<int> widths_;  // as set or dragged; a model reset would forget them
     bool applying_ = false;
 };
 

@@ -28,7 +28,6 @@
 #include "app/progress_window.hpp"
 #include "convlist/convlist.hpp"
 #include "export/csv_export.hpp"
-#include "inspect/views.hpp"
 #include "look/look.hpp"
 
 namespace morvane {
@@ -332,11 +331,11 @@ void TF_main::FormCreate() {
         if (!options_.codePage)
             if (const std::string w = platform::codePageSettingWarning(); !w.empty())
                 dialogs_.warning(nullptr, q(kWarningTitle), QString::fromStdString(w));
-        setUpSimpleView(simple_);
-        list_.setColumnWidth(0, 355);
-        list_.setColumnWidth(1, 355);
-        setUpDetailView(detail_);
-        setUpCheckView(check_);
+        StringGrid1->setColumnWidths({350, 200, 160});
+        StringGrid2->setColumnWidths({355, 355});
+        StringGrid3->setColumnWidths({185, 200, 110, 140, 70});
+        // Fits the window's 750 pixels beside the scroll bar.
+        StringGrid4->setColumnWidths({150, 195, 45, 135, 75, 120});
 
         if (options_.sendToExists()) {
             {
@@ -637,7 +636,7 @@ void TF_main::dropEvent(QDropEvent* event) {
         event->ignore();
         return;
     }
-    const auto paths = expandDropped(localPaths(event->mimeData()));
+    const auto paths = expandFolders(localPaths(event->mimeData()));
     if (paths.empty()) {
         event->ignore();
         return;

@@ -10,8 +10,9 @@
 #include "about/about_box.hpp"
 #include "app/dialogs.hpp"
 #include "base/table.hpp"
-#include "check/check.hpp"
+#include "convlist/convlist.hpp"
 #include "inspect/batch.hpp"
+#include "views/views.hpp"
 
 class QCheckBox;
 class QLabel;
@@ -124,9 +125,6 @@ public:
     // Centred on the desktop, as at start.
     void showCentred();
 
-    int xx() const { return XX; }
-    int yy() const { return YY; }
-    bool flg() const { return Flg; }
     int actRow() const { return ActRow; }
 
 signals:
@@ -184,10 +182,10 @@ private:
     Dialogs defaultDialogs_;
     Dialogs& dialogs_;
     std::shared_ptr<const CodePageTable> codePage_;
-    Table simple_{3, 2};
-    Table detail_{5, 2};
-    Table check_{kCheckColumns, 2};
-    Table list_{2, 2};
+    Table simple_ = makeView(View::Simple);
+    Table detail_ = makeView(View::Detail);
+    Table check_ = makeView(View::Check);
+    Table list_ = emptyList();
     class BatchProgress;
     class SourceText;
     std::unique_ptr<ResultSink> sink_;

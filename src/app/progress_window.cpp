@@ -49,8 +49,6 @@ TF_Progress::TF_Progress(QWidget* owner)
     ProgressBar1->setValue(0);
 }
 
-void TF_Progress::StepIt() { StepBy(1); }
-
 void TF_Progress::StepBy(int steps) {
     const int v = std::min(ProgressBar1->value() + std::max(steps, 0), ProgressBar1->maximum());
     if (v != ProgressBar1->value()) ProgressBar1->setValue(v);

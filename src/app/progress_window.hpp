@@ -21,7 +21,6 @@ public:
     QLabel* waitLabel() const { return Label1; }
     QLabel* statusLabel() const { return Label2; }
 
-    void StepIt();
     void StepBy(int steps);  // several steps, shown at once
     void setStatus(const QString& text);
     // Centred on the owner when it is shown, else on the primary screen.

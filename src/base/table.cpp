@@ -10,7 +10,6 @@ const std::u16string kEmpty;
 }
 
 Table::Table(int columns, int rows) : columns_(std::max(columns, 1)) {
-    widths_.assign(static_cast<std::size_t>(columns_), 64);
     cells_.resize(static_cast<std::size_t>(columns_) * static_cast<std::size_t>(std::max(rows, 1)));
     if (fixedRows_ >= rowCount()) fixedRows_ = rowCount() - 1;
 }
@@ -61,11 +60,6 @@ std::vector<std::u16string> Table::row(int row) const {
 void Table::setRow(int row, const std::vector<std::u16string>& texts) {
     const int n = std::min(columns_, static_cast<int>(texts.size()));
     for (int c = 0; c < n; ++c) setCell(c, row, texts[static_cast<std::size_t>(c)]);
-}
-
-void Table::setColumnWidth(int column, int pixels) {
-    widths_.at(static_cast<std::size_t>(column)) = pixels;
-    if (listener_.layoutChanged) listener_.layoutChanged();
 }
 
 }  // namespace morvane

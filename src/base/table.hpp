@@ -27,14 +27,11 @@ public:
     // Writes texts from column 0 on; extra texts are dropped, cells past the list keep theirs.
     void setRow(int row, const std::vector<std::u16string>& texts);
 
-    int columnWidth(int column) const { return widths_.at(static_cast<std::size_t>(column)); }
-    void setColumnWidth(int column, int pixels);
-
     // Lets a view follow the model.
     struct Listener {
         std::function<void(int column, int row)> cellChanged;
         std::function<void(int oldRows, int newRows)> rowCountChanged;
-        std::function<void()> layoutChanged;  // heading rows or widths
+        std::function<void()> layoutChanged;  // heading rows
     };
     void setListener(Listener l) { listener_ = std::move(l); }
 
@@ -42,7 +39,6 @@ private:
     int columns_;
     int fixedRows_ = 1;
     std::vector<std::u16string> cells_;
-    std::vector<int> widths_;
     Listener listener_;
 };
 

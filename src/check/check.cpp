@@ -6,11 +6,7 @@
 #include <charconv>
 #include <cstring>
 
-#include "base/codepage.hpp"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "base/text.hpp"
 
 namespace morvane {
 
@@ -91,65 +87,12 @@ bool isEps(std::string_view head) {
     return first.find("EPSF") != std::string_view::npos;
 }
 
-std::u16string ascii(std::string_view s) { return std::u16string(s.begin(), s.end()); }
-
-std::u16string millimetres(double v) {
-    char buf[32];
-    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 1);
-    return ascii(std::string_view(buf, static_cast<std::size_t>(r.ptr - buf)));
-}
-
-std::u16string joined(const std::vector<std::u16string>& items) {
-    std::u16string out;
-    for (const auto& s : items) {
-        if (!out.empty()) out += u", ";
-        out += s;
-    }
-    return out;
-}
-
 }  // namespace
 
 CheckReader::CheckReader(std::shared_ptr<const CodePageTable> cp) : cp_(std::move(cp)) {}
 
-void CheckReader::feed(std::string_view bytes) {
-    if (head_.size() < 128) head_.append(bytes.substr(0, 128 - head_.size()));
-    if (!carry_.empty()) {
-        // Judge the undecided bytes with enough of this piece behind them.
-        const std::size_t old = carry_.size();
-        const std::size_t take = std::min<std::size_t>(bytes.size(), 2 * kLookahead);
-        carry_.append(bytes.substr(0, take));
-        const std::size_t used = step(carry_.data(), carry_.size(), false);
-        if (used < old) {
-            carry_.erase(0, used);  // the whole piece was small enough to join
-            return;
-        }
-        bytes.remove_prefix(used - old);
-        carry_.clear();
-    }
-    const std::size_t used = step(bytes.data(), bytes.size(), false);
-    carry_.assign(bytes.substr(used));
-}
-
-std::size_t CheckReader::step(const char* p, std::size_t n, bool eof) {
-    xmpFrom_ = xmpStarted_ && !xmp_.done() ? 0 : npos;
-    stalled_ = false;
-    std::size_t i = 0;
-    while (i < n && !stalled_) {
-        i = busy(p, i, n, n, eof);
-        if (i < n && !stalled_ && mode_ == Mode::Idle) i = idle(p, i, n, eof);
-    }
-    feedXmp(p, i);
-    return i;
-}
-
-void CheckReader::feedXmp(const char* p, std::size_t end) {
-    if (xmpFrom_ != npos && !xmp_.done() && end > xmpFrom_) xmp_.feed(p + xmpFrom_, end - xmpFrom_);
-}
-
-std::size_t CheckReader::busy(const char* p, std::size_t i, std::size_t to, std::size_t avail,
-                              bool eof) {
-    while (i < to && !stalled_) {
+std::size_t CheckReader::busy(const char* p, std::size_t i, std::size_t to, std::size_t avail) {
+    while (i < to) {
         if (mode_ == Mode::Line) {
             std::size_t e = i;
             while (e < to && !isBreak(p[e])) ++e;
@@ -157,11 +100,8 @@ std::size_t CheckReader::busy(const char* p, std::size_t i, std::size_t to, std:
             i = e;
             if (e < to) lineDone();
         } else if (mode_ == Mode::AfterLine) {
-            // i is on the line break; a "%%+" line may follow it.
-            if (avail - i < 5 && !eof) {
-                stalled_ = true;
-                break;
-            }
+            // i is on the line break; a "%%+" line may follow it, and before the last piece
+            // the look-ahead holds its start.
             std::size_t j = i + 1;
             if (p[i] == '\r' && j < avail && p[j] == '\n') ++j;
             if (avail - j >= 3 && std::memcmp(p + j, "%%+", 3) == 0) {
@@ -180,11 +120,14 @@ std::size_t CheckReader::busy(const char* p, std::size_t i, std::size_t to, std:
     return i;
 }
 
-void CheckReader::beginPiece(std::string_view piece, std::size_t limit, bool last) {
+void CheckReader::feedXmp(const char* p, std::size_t end) {
+    if (xmpFrom_ != npos && !xmp_.done() && end > xmpFrom_) xmp_.feed(p + xmpFrom_, end - xmpFrom_);
+}
+
+void CheckReader::beginPiece(std::string_view piece, std::size_t limit) {
     if (head_.size() < 128) head_.append(piece.substr(0, std::min(limit, 128 - head_.size())));
     piece_ = piece;
     limit_ = limit;
-    last_ = last;
     pos_ = skip_;
     xmpFrom_ = xmpStarted_ && !xmp_.done() ? pos_ : npos;
 }
@@ -192,68 +135,17 @@ void CheckReader::beginPiece(std::string_view piece, std::size_t limit, bool las
 void CheckReader::candidate(std::size_t k) {
     if (k < pos_) return;
     const char* p = piece_.data();
-    pos_ = busy(p, pos_, k, piece_.size(), last_);
+    pos_ = busy(p, pos_, k, piece_.size());
     if (mode_ != Mode::Idle || pos_ > k) return;
     pos_ = marker(p, k, piece_.size());
 }
 
 void CheckReader::endPiece() {
     const char* p = piece_.data();
-    pos_ = busy(p, pos_, limit_, piece_.size(), last_);
+    pos_ = busy(p, pos_, limit_, piece_.size());
     if (mode_ == Mode::Idle) pos_ = std::max(pos_, limit_);
     feedXmp(p, pos_);
     skip_ = pos_ - limit_;
-}
-
-std::size_t CheckReader::idle(const char* p, std::size_t i, std::size_t n, bool eof) {
-    const bool wantPct = std::find(std::begin(found_), std::end(found_), false) != std::end(found_);
-    if (!wantPct && xmpStarted_) return n;
-    // A candidate: '%' before '%' or 'A', '<' before '?' or 'x'.
-    auto candidate = [&](std::size_t k) -> std::size_t {
-        if (n - k < kLookahead && !eof) {
-            stalled_ = true;
-            return k;
-        }
-        return marker(p, k, n);
-    };
-#if defined(__SSE2__)
-    // '%' before '%' or "A?9", '<' before '?' or 'x'.
-    const __m128i pct = _mm_set1_epi8('%'), a = _mm_set1_epi8('A'), nine = _mm_set1_epi8('9'),
-                  lt = _mm_set1_epi8('<'), q = _mm_set1_epi8('?'), x = _mm_set1_epi8('x');
-    while (i + 19 <= n) {
-        const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-        const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 1));
-        const __m128i v3 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 3));
-        const __m128i afterPct =
-            _mm_or_si128(_mm_cmpeq_epi8(v1, pct),
-                         _mm_and_si128(_mm_cmpeq_epi8(v1, a), _mm_cmpeq_epi8(v3, nine)));
-        const __m128i afterLt = _mm_or_si128(_mm_cmpeq_epi8(v1, q), _mm_cmpeq_epi8(v1, x));
-        const __m128i hit = _mm_or_si128(_mm_and_si128(_mm_cmpeq_epi8(v0, pct), afterPct),
-                                         _mm_and_si128(_mm_cmpeq_epi8(v0, lt), afterLt));
-        unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
-        while (mask != 0) {
-            const std::size_t k = i + static_cast<unsigned>(__builtin_ctz(mask));
-            mask &= mask - 1;
-            const std::size_t next = candidate(k);
-            if (stalled_ || mode_ != Mode::Idle) return next;
-        }
-        i += 16;
-    }
-#endif
-    for (; i < n; ++i) {
-        const char c = p[i];
-        if (c != '%' && c != '<') continue;
-        if (i + 1 >= n) {
-            if (!eof) stalled_ = true;
-            return eof ? n : i;
-        }
-        const char d = p[i + 1];
-        if ((c == '%' && (d == '%' || d == 'A')) || (c == '<' && (d == '?' || d == 'x'))) {
-            const std::size_t next = candidate(i);
-            if (stalled_ || mode_ != Mode::Idle) return next;
-        }
-    }
-    return n;
 }
 
 std::size_t CheckReader::marker(const char* p, std::size_t i, std::size_t n) {
@@ -335,10 +227,6 @@ void CheckReader::lineDone() {
 }
 
 CheckResult CheckReader::finish() {
-    std::string rest;
-    rest.swap(carry_);
-    const std::size_t used = step(rest.data(), rest.size(), true);
-    (void)used;
     if (mode_ == Mode::Line) lineDone();
     if (xmpStarted_) xmp_.finish();
 
@@ -368,12 +256,6 @@ CheckResult CheckReader::finish() {
         r.heightMm = b.second * kMmPerPoint;
     }
     return r;
-}
-
-CheckResult checkBytes(std::string_view bytes, std::shared_ptr<const CodePageTable> cp) {
-    CheckReader reader(std::move(cp));
-    reader.feed(bytes);
-    return reader.finish();
 }
 
 std::u16string linkName(std::u16string_view path) {
@@ -429,49 +311,6 @@ LinkStatus linkStatus(const std::vector<std::u16string>& links, const platform::
         }
     }
     return s;
-}
-
-std::vector<std::u16string> checkCells(const CheckResult& r, const LinkStatus& links) {
-    std::vector<std::u16string> cells(kCheckColumns - 1);
-    if (!r.fonts.empty())
-        cells[kCheckFonts - 1] = ascii(std::to_string(r.fonts.size())) + u": " + joined(r.fonts);
-    cells[kCheckLinks - 1] =
-        ascii(std::to_string(links.present)) + u"/" + ascii(std::to_string(links.total));
-    cells[kCheckMissing - 1] = joined(links.missing);
-    cells[kCheckColour - 1] = r.colourMode;
-    if (r.widthMm && r.heightMm)
-        cells[kCheckArtboard - 1] =
-            millimetres(*r.widthMm) + u" × " + millimetres(*r.heightMm) + u" mm";
-    return cells;
-}
-
-void setUpCheckView(Table& t) {
-    t.setRow(0, {u"ファイル名", u"使用フォント", u"リンク", u"リンク切れ", u"カラーモード",
-                 u"アートボードサイズ"});
-    // Fits the window's 750 pixels beside the scroll bar.
-    const int widths[] = {150, 195, 45, 135, 75, 120};
-    for (int c = 0; c < kCheckColumns; ++c) t.setColumnWidth(c, widths[c]);
-}
-
-std::vector<std::u16string> checkWarnings(const std::vector<std::u16string>& row) {
-    std::vector<std::u16string> why(kCheckColumns);
-    auto cell = [&](int c) -> std::u16string_view {
-        return static_cast<std::size_t>(c) < row.size()
-                   ? std::u16string_view(row[static_cast<std::size_t>(c)])
-                   : std::u16string_view();
-    };
-    if (!cell(kCheckFonts).empty())
-        why[kCheckFonts] =
-            u"アウトライン化されていない文字があります。フォントが必要です（" +
-            std::u16string(cell(kCheckFonts).substr(0, cell(kCheckFonts).find(u':'))) +
-            u" 書体）。";
-    if (!cell(kCheckMissing).empty()) {
-        why[kCheckLinks] = why[kCheckMissing] =
-            u"リンクファイルが見つかりません: " + std::u16string(cell(kCheckMissing));
-    }
-    if (cell(kCheckColour) == u"RGB")
-        why[kCheckColour] = u"カラーモードが RGB です。印刷には CMYK が必要です。";
-    return why;
 }
 
 }  // namespace morvane

@@ -11,7 +11,6 @@
 #include <string_view>
 #include <vector>
 
-#include "base/table.hpp"
 #include "check/xmp.hpp"
 #include "platform/platform.hpp"
 
@@ -26,26 +25,25 @@ struct CheckResult {
     bool operator==(const CheckResult&) const = default;
 };
 
-// Fed the file's bytes in order, in pieces of any size, with memory bounded whatever
-// the input (see XmpLimits and CheckReader::kLine).
+// Fed the file by the inspection's pass, with memory bounded whatever the input (see
+// XmpLimits and CheckReader::kLine).
 class CheckReader {
 public:
     static constexpr std::size_t kLine = 4096;  // bytes kept of a comment line
 
     explicit CheckReader(std::shared_ptr<const CodePageTable> cp);
-    void feed(std::string_view bytes);
 
-    // Or fed by a pass that finds the candidates itself. It shows the file in pieces, in
-    // order: bytes [0, limit) of each are new, and unless it is the last piece at least
-    // kLookahead more follow, which the next piece shows again from its start.
+    // The pass shows the file in pieces, in order: bytes [0, limit) of each are new, and
+    // unless it is the last piece at least kLookahead more follow, which the next piece
+    // shows again from its start.
     static constexpr std::size_t kLookahead = 32;  // more than the longest marker
-    void beginPiece(std::string_view piece, std::size_t limit, bool last);
+    void beginPiece(std::string_view piece, std::size_t limit);
     // Every offset k < limit, in order, where a '%' stands before '%' or before 'A' with
     // '9' two bytes later, or a '<' before '?' or 'x'.
     void candidate(std::size_t k);
     void endPiece();
 
-    // After the last bytes.
+    // After the last piece.
     CheckResult finish();
 
 private:
@@ -59,19 +57,14 @@ private:
         Box,
         Count
     };
-    // Takes bytes [0, n) of p; returns how many it used: fewer only when a decision needs
-    // more bytes than are left and the file goes on.
-    std::size_t step(const char* p, std::size_t n, bool eof);
     // Reads on through a comment line from i towards `to`, looking ahead as far as avail.
-    std::size_t busy(const char* p, std::size_t i, std::size_t to, std::size_t avail, bool eof);
+    std::size_t busy(const char* p, std::size_t i, std::size_t to, std::size_t avail);
     void feedXmp(const char* p, std::size_t end);
-    std::size_t idle(const char* p, std::size_t i, std::size_t n, bool eof);
     std::size_t marker(const char* p, std::size_t i, std::size_t n);
     void lineDone();
 
     std::shared_ptr<const CodePageTable> cp_;
-    std::string carry_;  // undecided bytes at the end of the last piece
-    std::string head_;   // the file's first bytes, to tell an EPS
+    std::string head_;  // the file's first bytes, to tell an EPS
     Mode mode_ = Mode::Idle;
     Dsc dsc_ = Dsc::Count;
     bool continuation_ = false;
@@ -81,17 +74,13 @@ private:
     XmpReader xmp_;
     bool xmpStarted_ = false;
     std::size_t xmpFrom_ = 0;  // where the packet's bytes begin in the piece being read
-    bool stalled_ = false;
     std::string_view piece_;
     std::size_t limit_ = 0, pos_ = 0, skip_ = 0;
-    bool last_ = false;
 
     std::vector<std::u16string> dscFonts_, dscFiles_;
     std::u16string colour_;
     std::optional<std::pair<double, double>> hiRes_, box_;
 };
-
-CheckResult checkBytes(std::string_view bytes, std::shared_ptr<const CodePageTable> cp);
 
 // The last name of a linked path in Windows, macOS (also the old ':' form) or UNC form.
 std::u16string linkName(std::u16string_view path);
@@ -108,23 +97,5 @@ struct LinkStatus {
 using FileProbe = std::function<bool(const platform::Path&)>;
 LinkStatus linkStatus(const std::vector<std::u16string>& links, const platform::Path& inspected,
                       const FileProbe& isFile = platform::regularFileExists);
-
-// The cells after the file name: fonts, links, missing links, colour mode, artboard.
-std::vector<std::u16string> checkCells(const CheckResult& r, const LinkStatus& links);
-enum CheckColumn {
-    kCheckName,
-    kCheckFonts,
-    kCheckLinks,
-    kCheckMissing,
-    kCheckColour,
-    kCheckArtboard,
-    kCheckColumns
-};
-void setUpCheckView(Table& t);
-
-// Why a cell of a check row needs a look, per column (empty: nothing to say): live text in
-// the fonts cell, missing links in the links cells, RGB in the colour cell. Read from the
-// cells themselves, so it follows what the view shows.
-std::vector<std::u16string> checkWarnings(const std::vector<std::u16string>& row);
 
 }  // namespace morvane

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <span>
 
-#include "platform/platform.hpp"
+#include "base/text.hpp"
 
 namespace morvane {
 
@@ -100,214 +100,237 @@ std::size_t XmpReader::feed(const char* p, std::size_t n) {
     if (capped) n = XmpLimits::kPacketBytes - consumed_;
     std::size_t i = 0;
     while (i < n && state_ != St::Done) {
-        const char c = p[i];
         switch (state_) {
-            case St::Text: {
-                const void* lt = std::memchr(p + i, '<', n - i);
-                const std::size_t end =
-                    lt ? static_cast<std::size_t>(static_cast<const char*>(lt) - p) : n;
-                if (field_ != Field::None && stack_.size() == fieldDepth_)
-                    appendCapped(text_, p + i, end - i);
-                i = end;
-                if (lt) {
-                    state_ = St::Lt;
-                    ++i;
-                }
-                continue;
-            }
-            case St::Lt:
-                name_.clear();
-                if (c == '/') {
-                    state_ = St::EndName;
-                } else if (c == '?') {
-                    pi_.clear();
-                    match_ = 0;
-                    state_ = St::Pi;
-                } else if (c == '!') {
-                    state_ = St::Bang;
-                } else if (!isSpace(c) && c != '>' && c != '<' && c != '=') {
-                    name_.push_back(c);
-                    state_ = St::StartName;
-                } else {
-                    fail();
-                }
+            case St::Text:
+                i = text(p, i, n);
+                break;
+            case St::Value:
+                i = attributeValue(p, i, n);
                 break;
             case St::StartName:
-                if (isNameByte(c)) {
-                    i = appendName(name_, p, i, n);
-                    continue;
-                }
-                if (isSpace(c)) {
-                    state_ = St::InTag;
-                } else if (c == '/') {
-                    state_ = St::EmptyClose;
-                } else if (c == '>') {
-                    startTagDone(false);
-                } else {
-                    fail();
-                }
-                break;
-            case St::InTag:
-                if (isSpace(c)) break;
-                if (c == '/') {
-                    state_ = St::EmptyClose;
-                } else if (c == '>') {
-                    startTagDone(false);
-                } else if (c == '<' || c == '"' || c == '\'' || c == '=') {
-                    fail();
-                } else {
-                    // The slots are kept from tag to tag, and so is their memory.
-                    if (attrCount_ == attrs_.size()) attrs_.emplace_back();
-                    Attr& a = attrs_[attrCount_++];
-                    a.name.clear();
-                    a.value.clear();
-                    state_ = St::AttrName;
-                    continue;
-                }
-                break;
             case St::AttrName:
-                if (isNameByte(c)) {
-                    i = appendName(attrs_[attrCount_ - 1].name, p, i, n);
-                    continue;
-                }
-                if (c == '=') {
-                    state_ = St::BeforeValue;
-                } else if (isSpace(c)) {
-                    state_ = St::AfterAttrName;
-                } else {
-                    fail();
-                }
-                break;
-            case St::AfterAttrName:
-                if (c == '=') {
-                    state_ = St::BeforeValue;
-                } else if (!isSpace(c)) {
-                    fail();
-                }
-                break;
-            case St::BeforeValue:
-                if (c == '"' || c == '\'') {
-                    quote_ = c;
-                    state_ = St::Value;
-                } else if (!isSpace(c)) {
-                    fail();
-                }
-                break;
-            case St::Value: {
-                std::size_t end = i;
-                while (end < n && p[end] != quote_ && p[end] != '<') ++end;
-                appendCapped(attrs_[attrCount_ - 1].value, p + i, end - i);
-                i = end;
-                if (i < n) {
-                    if (p[i] == '<') {
-                        fail();
-                    } else {
-                        if (attrCount_ > XmpLimits::kAttributes) --attrCount_;
-                        state_ = St::InTag;
-                    }
-                    ++i;
-                }
-                continue;
-            }
-            case St::EmptyClose:
-                if (c == '>') {
-                    startTagDone(true);
-                } else {
-                    fail();
-                }
-                break;
             case St::EndName:
-                if (isNameByte(c)) {
-                    i = appendName(name_, p, i, n);
-                    continue;
-                }
-                if (c == '>') {
-                    endTag();
-                } else if (isSpace(c)) {
-                    state_ = St::AfterEndName;
-                } else if (name_.size() < XmpLimits::kName) {
-                    name_.push_back(c);
-                }
-                break;
-            case St::AfterEndName:
-                if (c == '>') {
-                    endTag();
-                } else if (!isSpace(c)) {
-                    fail();
-                }
-                break;
-            case St::Pi:
-                if (c == '>' && match_ == 1) {
-                    processingInstruction();
+                // A name is taken as a run; whatever ends it is a byte of the tag.
+                if (isNameByte(p[i])) {
+                    std::string& name =
+                        state_ == St::AttrName ? attrs_[attrCount_ - 1].name : name_;
+                    i = appendName(name, p, i, n);
                     break;
                 }
-                match_ = c == '?' ? 1 : 0;
-                if (pi_.size() < 64) pi_.push_back(c);
+                tagByte(p[i++]);
                 break;
+            case St::Pi:
             case St::Bang:
-                if (c == '-') {
-                    state_ = St::CommentOpen;
-                } else if (c == '[') {
-                    match_ = 1;
-                    state_ = St::CdataOpen;
-                } else {
-                    fail();  // a document type declaration has no place in a packet
-                }
-                break;
             case St::CommentOpen:
-                if (c == '-') {
-                    match_ = 0;
-                    state_ = St::Comment;
-                } else {
-                    fail();
-                }
-                break;
             case St::Comment:
-                if (c == '>' && match_ >= 2) {
-                    state_ = St::Text;
-                } else {
-                    match_ = c == '-' ? std::min(match_ + 1, 2) : 0;
-                }
+            case St::CdataOpen:
+            case St::Cdata:
+                markupByte(p[i++]);
                 break;
-            case St::CdataOpen: {
-                static constexpr std::string_view kOpen = "[CDATA[";
-                if (c != kOpen[static_cast<std::size_t>(match_)]) {
-                    fail();
-                } else if (++match_ == static_cast<int>(kOpen.size())) {
-                    match_ = 0;
-                    state_ = St::Cdata;
-                }
-                break;
-            }
-            case St::Cdata: {
-                const bool collect = field_ != Field::None && stack_.size() == fieldDepth_;
-                if (c == '>' && match_ == 2) {
-                    state_ = St::Text;
-                } else if (c == ']') {
-                    if (match_ == 2 && collect) appendCapped(text_, "]", 1);
-                    match_ = std::min(match_ + 1, 2);
-                } else {
-                    if (collect) {
-                        for (int k = 0; k < match_; ++k) appendCapped(text_, "]", 1);
-                        // The text is resolved later: a literal '&' must stay one.
-                        if (c == '&') {
-                            appendCapped(text_, "&amp;", 5);
-                        } else {
-                            appendCapped(text_, &c, 1);
-                        }
-                    }
-                    match_ = 0;
-                }
-                break;
-            }
-            case St::Done:
+            default:
+                tagByte(p[i++]);
                 break;
         }
-        ++i;
     }
     consumed_ += i;
     if (capped && i == n && state_ != St::Done) fail();
     return i;
+}
+
+std::size_t XmpReader::text(const char* p, std::size_t i, std::size_t n) {
+    const void* lt = std::memchr(p + i, '<', n - i);
+    const std::size_t end = lt ? static_cast<std::size_t>(static_cast<const char*>(lt) - p) : n;
+    if (field_ != Field::None && stack_.size() == fieldDepth_) appendCapped(text_, p + i, end - i);
+    if (!lt) return n;
+    state_ = St::Lt;
+    return end + 1;
+}
+
+std::size_t XmpReader::attributeValue(const char* p, std::size_t i, std::size_t n) {
+    std::size_t end = i;
+    while (end < n && p[end] != quote_ && p[end] != '<') ++end;
+    appendCapped(attrs_[attrCount_ - 1].value, p + i, end - i);
+    if (end == n) return n;
+    if (p[end] == '<') {
+        fail();
+    } else {
+        if (attrCount_ > XmpLimits::kAttributes) --attrCount_;
+        state_ = St::InTag;
+    }
+    return end + 1;
+}
+
+void XmpReader::tagByte(char c) {
+    switch (state_) {
+        case St::Lt:
+            name_.clear();
+            if (c == '/') {
+                state_ = St::EndName;
+            } else if (c == '?') {
+                pi_.clear();
+                match_ = 0;
+                state_ = St::Pi;
+            } else if (c == '!') {
+                state_ = St::Bang;
+            } else if (!isSpace(c) && c != '>' && c != '<' && c != '=') {
+                name_.push_back(c);
+                state_ = St::StartName;
+            } else {
+                fail();
+            }
+            break;
+        case St::StartName:
+            if (isSpace(c)) {
+                state_ = St::InTag;
+            } else if (c == '/') {
+                state_ = St::EmptyClose;
+            } else if (c == '>') {
+                startTagDone(false);
+            } else {
+                fail();
+            }
+            break;
+        case St::InTag:
+            if (isSpace(c)) break;
+            if (c == '/') {
+                state_ = St::EmptyClose;
+            } else if (c == '>') {
+                startTagDone(false);
+            } else if (c == '<' || c == '"' || c == '\'' || c == '=') {
+                fail();
+            } else {
+                // The slots are kept from tag to tag, and so is their memory.
+                if (attrCount_ == attrs_.size()) attrs_.emplace_back();
+                Attr& a = attrs_[attrCount_++];
+                a.name.assign(1, c);
+                a.value.clear();
+                state_ = St::AttrName;
+            }
+            break;
+        case St::AttrName:
+            if (c == '=') {
+                state_ = St::BeforeValue;
+            } else if (isSpace(c)) {
+                state_ = St::AfterAttrName;
+            } else {
+                fail();
+            }
+            break;
+        case St::AfterAttrName:
+            if (c == '=') {
+                state_ = St::BeforeValue;
+            } else if (!isSpace(c)) {
+                fail();
+            }
+            break;
+        case St::BeforeValue:
+            if (c == '"' || c == '\'') {
+                quote_ = c;
+                state_ = St::Value;
+            } else if (!isSpace(c)) {
+                fail();
+            }
+            break;
+        case St::EmptyClose:
+            if (c == '>') {
+                startTagDone(true);
+            } else {
+                fail();
+            }
+            break;
+        case St::EndName:
+            if (c == '>') {
+                endTag();
+            } else if (isSpace(c)) {
+                state_ = St::AfterEndName;
+            } else if (name_.size() < XmpLimits::kName) {
+                name_.push_back(c);
+            }
+            break;
+        case St::AfterEndName:
+            if (c == '>') {
+                endTag();
+            } else if (!isSpace(c)) {
+                fail();
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+void XmpReader::markupByte(char c) {
+    switch (state_) {
+        case St::Pi:
+            if (c == '>' && match_ == 1) {
+                processingInstruction();
+                break;
+            }
+            match_ = c == '?' ? 1 : 0;
+            if (pi_.size() < 64) pi_.push_back(c);
+            break;
+        case St::Bang:
+            if (c == '-') {
+                state_ = St::CommentOpen;
+            } else if (c == '[') {
+                match_ = 1;
+                state_ = St::CdataOpen;
+            } else {
+                fail();  // a document type declaration has no place in a packet
+            }
+            break;
+        case St::CommentOpen:
+            if (c == '-') {
+                match_ = 0;
+                state_ = St::Comment;
+            } else {
+                fail();
+            }
+            break;
+        case St::Comment:
+            if (c == '>' && match_ >= 2) {
+                state_ = St::Text;
+            } else {
+                match_ = c == '-' ? std::min(match_ + 1, 2) : 0;
+            }
+            break;
+        case St::CdataOpen: {
+            static constexpr std::string_view kOpen = "[CDATA[";
+            if (c != kOpen[static_cast<std::size_t>(match_)]) {
+                fail();
+            } else if (++match_ == static_cast<int>(kOpen.size())) {
+                match_ = 0;
+                state_ = St::Cdata;
+            }
+            break;
+        }
+        case St::Cdata:
+            cdataByte(c);
+            break;
+        default:
+            break;
+    }
+}
+
+void XmpReader::cdataByte(char c) {
+    const bool collect = field_ != Field::None && stack_.size() == fieldDepth_;
+    if (c == '>' && match_ == 2) {
+        state_ = St::Text;
+    } else if (c == ']') {
+        if (match_ == 2 && collect) appendCapped(text_, "]", 1);
+        match_ = std::min(match_ + 1, 2);
+    } else {
+        if (collect) {
+            for (int k = 0; k < match_; ++k) appendCapped(text_, "]", 1);
+            // The text is resolved later: a literal '&' must stay one.
+            if (c == '&') {
+                appendCapped(text_, "&amp;", 5);
+            } else {
+                appendCapped(text_, &c, 1);
+            }
+        }
+        match_ = 0;
+    }
 }
 
 void XmpReader::finish() {

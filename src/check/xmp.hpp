@@ -86,6 +86,12 @@ private:
     enum class Ctx : std::uint8_t { None, Fonts, PageSize, Manifest };
 
     void fail() { state_ = St::Done; }
+    // The readers of feed, by state: each takes bytes from p[i] on and returns where it stopped.
+    std::size_t text(const char* p, std::size_t i, std::size_t n);
+    std::size_t attributeValue(const char* p, std::size_t i, std::size_t n);
+    void tagByte(char c);     // a byte of a start or end tag outside names and values
+    void markupByte(char c);  // a byte of a processing instruction, comment or CDATA section
+    void cdataByte(char c);
     void startTagDone(bool empty);
     void endTag();
     Name resolve(std::string_view qname, bool element) const;

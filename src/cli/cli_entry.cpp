@@ -10,8 +10,8 @@
 #include "convlist/convlist.hpp"
 #include "export/csv_export.hpp"
 #include "inspect/batch.hpp"
-#include "inspect/views.hpp"
 #include "platform/platform.hpp"
+#include "views/views.hpp"
 
 using namespace morvane;
 namespace pf = morvane::platform;
@@ -169,17 +169,15 @@ int execute(const Options& o) {
     if (!o.codePageGiven)
         if (const std::string w = pf::codePageSettingWarning(); !w.empty()) say(w);
     const pf::Path listFile = o.list ? *o.list : listPath();
-    const std::vector<pf::Path> paths = expandDropped(o.paths);
+    const std::vector<pf::Path> paths = expandFolders(o.paths);
     if (const auto refused = overwritesAnInput(o, paths, listFile)) {
         say(*refused);
         return 2;
     }
 
     const CodePageTable& cp = *o.codePage;
-    Table simple(3, 2), detail(5, 2), check(kCheckColumns, 2), conv(2, 2);
-    setUpSimpleView(simple);
-    setUpDetailView(detail);
-    setUpCheckView(check);
+    Table simple = makeView(View::Simple), detail = makeView(View::Detail),
+          check = makeView(View::Check), conv = emptyList();
     try {
         if (loadList(conv, listFile, cp) == ListLoad::Missing)
             say("変換リスト [" + pf::shownPath(listFile) + "] が見つかりません。");

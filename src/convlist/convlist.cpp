@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <unordered_map>
 
-#include "convlist/comma.hpp"
-#include "convlist/textfile.hpp"
+#include "textfile/comma.hpp"
+#include "textfile/textfile.hpp"
 
 namespace morvane {
 
 platform::Path listPath() { return platform::executableDir() / "mrv.ini"; }
+
+Table emptyList() { return Table(2, 2); }
 
 ListLoad loadList(Table& list, const platform::Path& path, const CodePageTable& cp) {
     // Missing as Windows counts files: nothing there, or a folder. A device or pipe goes to

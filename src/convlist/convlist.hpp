@@ -14,6 +14,9 @@ inline constexpr char16_t kListSaved[] = u"保存しました。";
 
 platform::Path listPath();  // mrv.ini beside the executable
 
+// The list before a load: a heading row and one entry row, all empty.
+Table emptyList();
+
 enum class ListLoad { Loaded, Missing };
 // Fills the list from the file; rows read before a failure stay. Throws Error.
 ListLoad loadList(Table& list, const platform::Path& path, const CodePageTable& cp);

@@ -1,7 +1,7 @@
 #include "export/csv_export.hpp"
 
-#include "convlist/comma.hpp"
-#include "convlist/textfile.hpp"
+#include "textfile/comma.hpp"
+#include "textfile/textfile.hpp"
 
 namespace morvane {
 

@@ -17,12 +17,11 @@
 
 namespace morvane {
 
-std::u16string statusText(std::int32_t iCount, std::int32_t iSumCount,
-                          std::u16string_view fileName) {
+std::u16string statusText(std::int32_t position, std::int32_t total, std::u16string_view fileName) {
     std::u16string s = u" [ ";
-    for (char c : std::to_string(iCount)) s.push_back(static_cast<char16_t>(c));
+    for (char c : std::to_string(position)) s.push_back(static_cast<char16_t>(c));
     s += u" / ";
-    for (char c : std::to_string(iSumCount)) s.push_back(static_cast<char16_t>(c));
+    for (char c : std::to_string(total)) s.push_back(static_cast<char16_t>(c));
     s += u" ] ";
     s += fileName;
     return s;
@@ -32,13 +31,13 @@ namespace {
 
 // The part of a file's inspection that reads it: no calls on the context's targets, so
 // it may run on any thread.
-InspectionResult readFile(const platform::Path& sFileName, const InspectionContext& ctx) {
-    if (!ctx.check) return inspectFile(sFileName, *ctx.codePage);
+InspectionResult readFile(const platform::Path& path, const InspectionContext& ctx) {
+    if (!ctx.check) return inspectFile(path, *ctx.codePage);
     // The same pass reads the check's facts; the links are looked for beside the file.
     CheckReader check(ctx.codePage);
-    InspectionResult r = inspectFile(sFileName, *ctx.codePage, &check);
+    InspectionResult r = inspectFile(path, *ctx.codePage, &check);
     r.check = check.finish();
-    r.links = linkStatus(r.check->links, sFileName);
+    r.links = linkStatus(r.check->links, path);
     return r;
 }
 
@@ -142,23 +141,23 @@ private:
 };
 
 // One file's steps; its values are read here or taken from those read ahead.
-void searchFile(const platform::Path& sFileName, std::int32_t iSumCount, std::int32_t iCount,
+void searchFile(const platform::Path& path, std::int32_t total, std::int32_t position,
                 InspectionContext& ctx, ReadAhead* ahead) {
     auto step = [&] {
         if (ctx.progress) {
             ctx.progress->step();
         }
     };
-    const std::u16string name = platform::fileNameOf(platform::pathText(sFileName));
+    const std::u16string name = platform::fileNameOf(platform::pathText(path));
     step();
-    if (ctx.progress) ctx.progress->status(statusText(iCount, iSumCount, name));
+    if (ctx.progress) ctx.progress->status(statusText(position, total, name));
     if (ctx.sink) ctx.sink->name(name);
     if (ctx.progress) ctx.progress->repaint();
     if (ctx.holder) ctx.holder->clear();
 
     const InspectionResult r =
-        ahead ? ahead->take(static_cast<std::size_t>(iCount - 1)) : readFile(sFileName, ctx);
-    if (ctx.holder) ctx.holder->set(std::make_shared<InspectionSource>(sFileName, ctx.codePage));
+        ahead ? ahead->take(static_cast<std::size_t>(position - 1)) : readFile(path, ctx);
+    if (ctx.holder) ctx.holder->set(std::make_shared<InspectionSource>(path, ctx.codePage));
     // Steps 2 to 6: the searches themselves are done above, in one pass.
     for (int k = 0; k < 5; ++k) step();
     if (ctx.sink) ctx.sink->results(r);
@@ -186,8 +185,8 @@ void inspectOne(const platform::Path& path, std::int32_t n, std::int32_t k, Insp
         const bool memory = dynamic_cast<const std::bad_alloc*>(&e) != nullptr ||
                             dynamic_cast<const std::length_error*>(&e) != nullptr;
         throw Error(
-            "ファイル \"" + platform::shownPath(path) + "\" を調べられません。" +
-            (memory ? platform::systemReason(8) : std::string("内部エラーが発生しました。")));
+            platform::fileMessage(platform::FileStep::Inspect, path,
+                                  memory ? platform::systemReason(8) : platform::internalError()));
     }
 }
 
@@ -222,7 +221,7 @@ bool inspectBatch(const std::vector<platform::Path>& paths, InspectionContext& c
     return complete;
 }
 
-std::vector<platform::Path> expandDropped(const std::vector<platform::Path>& paths) {
+std::vector<platform::Path> expandFolders(const std::vector<platform::Path>& paths) {
     namespace fs = std::filesystem;
     std::vector<platform::Path> out;
     for (const auto& p : paths) {

@@ -54,8 +54,7 @@ struct InspectionContext {
 };
 
 // " [ k / n ] name"
-std::u16string statusText(std::int32_t iCount, std::int32_t iSumCount,
-                          std::u16string_view fileName);
+std::u16string statusText(std::int32_t position, std::int32_t total, std::u16string_view fileName);
 
 // Inspects one file and adds its row. Errors (Error) pass out after the name was written.
 void IllustratorSearch(const platform::Path& sFileName, std::int32_t iSumCount, std::int32_t iCount,
@@ -64,7 +63,7 @@ void IllustratorSearch(const platform::Path& sFileName, std::int32_t iSumCount, 
 // Paths as a drop on the window or the command line gives them: files as they are,
 // folders as the .ai and .eps files in them and their subfolders (any letter case),
 // sorted by path.
-std::vector<platform::Path> expandDropped(const std::vector<platform::Path>& paths);
+std::vector<platform::Path> expandFolders(const std::vector<platform::Path>& paths);
 
 enum class OnFailure {
     SkipFile,   // report the file, clear its row, go on (the headless inspector)

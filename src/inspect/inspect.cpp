@@ -6,7 +6,7 @@
 
 #include "check/check.hpp"
 
-#include "base/codepage.hpp"
+#include "base/text.hpp"
 
 #include <algorithm>
 #include <cstring>
@@ -58,17 +58,29 @@ public:
     virtual ~Source() = default;
     // Bytes from offset on: at least len of them (len <= kBufferSize) unless the file ends first.
     virtual View at(std::size_t offset, std::size_t len) = 0;
+    // How many bytes the search takes at a time.
+    virtual std::size_t piece() const { return kReadPiece; }
 };
+
+// The search never looks at fewer bytes than this at a time: its longest marker and the
+// check's look-ahead must fit with room to spare.
+constexpr std::size_t kMinPiece = 64;
 
 class MemorySource : public Source {
 public:
-    explicit MemorySource(std::string_view b) : b_(b) {}
-    View at(std::size_t offset, std::size_t) override {
-        return {offset < b_.size() ? b_.substr(offset) : std::string_view(), true};
+    // `piece` bytes at a time for the search, as a file is read; by default all of them.
+    explicit MemorySource(std::string_view b, std::size_t piece = npos)
+        : b_(b), piece_(std::max(piece, kMinPiece)) {}
+    View at(std::size_t offset, std::size_t len) override {
+        if (offset >= b_.size()) return {{}, true};
+        const std::string_view v = b_.substr(offset, len);
+        return {v, offset + v.size() == b_.size()};
     }
+    std::size_t piece() const override { return piece_; }
 
 private:
     std::string_view b_;
+    std::size_t piece_;
 };
 
 // One read buffer per thread, kept from file to file and never cleared: only what a
@@ -123,7 +135,7 @@ public:
             check_ ? std::max(kAi8.size(), CheckReader::kLookahead + 1) : kAi8.size();
         std::size_t base = 0;
         for (;;) {
-            const View v = src.at(base, kReadPiece);
+            const View v = src.at(base, src.piece());
             b_ = v.bytes;
             base_ = base;
             // A marker that may run past this piece is looked at with the next one.
@@ -131,7 +143,7 @@ public:
                 v.toEnd ? b_.size() : (b_.size() > longest ? b_.size() - longest + 1 : 0);
             bool done;
             if (check_) {
-                check_->beginPiece(b_, limit, v.toEnd);
+                check_->beginPiece(b_, limit);
                 done = scan<true>(limit);
                 check_->endPiece();
             } else {
@@ -440,6 +452,14 @@ InspectionResult inspectSource(Source& src, const CodePageTable& cp, CheckReader
 InspectionResult inspectBytes(std::string_view bytes, const CodePageTable& cp) {
     MemorySource src(bytes);
     return inspectSource(src, cp);
+}
+
+CheckResult checkBytes(std::string_view bytes, std::shared_ptr<const CodePageTable> cp,
+                       std::size_t piece) {
+    CheckReader check(cp);
+    MemorySource src(bytes, piece);
+    inspectSource(src, *cp, &check);
+    return check.finish();
 }
 
 InspectionResult inspectFile(const platform::Path& path, const CodePageTable& cp,

@@ -39,6 +39,12 @@ InspectionResult inspectBytes(std::string_view bytes, const CodePageTable& cp);
 InspectionResult inspectFile(const platform::Path& path, const CodePageTable& cp,
                              CheckReader* check = nullptr);
 
+// The check's facts of raw bytes, read in the inspection's own pass, which takes `piece`
+// bytes at a time (at least 64) as it does from a file, or all at once.
+constexpr std::size_t kAllAtOnce = static_cast<std::size_t>(-1);
+CheckResult checkBytes(std::string_view bytes, std::shared_ptr<const CodePageTable> cp,
+                       std::size_t piece = kAllAtOnce);
+
 // All bytes of a file. Throws Error naming the full path and the system's reason.
 std::string readWholeFile(const platform::Path& path);
 

@@ -1,6 +1,7 @@
 #include "look/look.hpp"
 
 #include <QApplication>
+#include <QFile>
 #include <QPalette>
 #include <QString>
 #include <QStyle>
@@ -51,6 +52,14 @@ QPixmap artwork(const QString& name, QSize size, qreal devicePixelRatio) {
     if (pm.size() != want) pm = pm.scaled(want, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     pm.setDevicePixelRatio(devicePixelRatio);
     return pm;
+}
+
+QPixmap logoPixmap(int size, qreal devicePixelRatio) {
+    const QString drawn = QStringLiteral("logo-%1").arg(size);
+    return artwork(QFile::exists(QStringLiteral(":/artwork/%1.png").arg(drawn))
+                       ? drawn
+                       : QStringLiteral("icon-256"),
+                   QSize(size, size), devicePixelRatio);
 }
 
 QIcon programIcon() {

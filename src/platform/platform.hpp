@@ -1,53 +1,51 @@
 // The operating-system layer: one header, one backend per OS (posix/, win32/).
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "base/error.hpp"
+#include "base/text.hpp"
+
 namespace morvane {
-
-// Every failure the user sees. The message is UTF-8 and already in the program's words.
-class Error : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
-// UTF conversions that never fail: invalid input becomes U+FFFD.
-std::u16string fromUtf8(std::string_view s);
-std::string toUtf8(std::u16string_view s);
-
-// A Windows code page as two tables. Both backends fill it from the system's own
-// conversion, so decoding and encoding are the same code everywhere.
-struct CodePageTable {
-    static constexpr char16_t kNone = 0xFFFF;  // no character: never a valid mapping
-
-    int number = 0;
-    bool doubleByte = false;
-    char16_t substitute = u'?';          // stands for a byte sequence that is not valid
-    std::array<char16_t, 256> single{};  // kNone for lead bytes and invalid bytes
-    std::array<bool, 256> lead{};
-    // pairs[lead * 256 + trail]; kNone where the pair is not a character. Empty for
-    // single-byte code pages.
-    std::vector<char16_t> pairs;
-    // fromUnicode[c]: the bytes for UTF-16 unit c, one byte (< 0x100) or lead << 8 | trail.
-    std::vector<std::uint16_t> fromUnicode;
-};
 
 namespace platform {
 
 using Path = std::filesystem::path;
 
-// ---- the system's reasons ----
+// ---- messages ----
+// Every text the platform layer shows is worded in one place (messages.cpp); the backends
+// give the system's code and the file.
 // What a Japanese Windows says for a system error code ("アクセスが拒否されました。");
 // empty for a code the program has no text for.
 std::string systemReason(long code);
+// The same, or the system's own words for a code the program has no text for.
+std::string systemMessage(long code);
+// 'ファイル "<full path>" を開けません。' (を読み込めません。, を調べられません。) and the reason.
+enum class FileStep { Open, Read, Inspect };
+std::string fileMessage(FileStep step, const Path& file, std::string_view reason);
+// Why an input that is no regular file is refused ("名前付きパイプは調べられません。").
+enum class NotAFile { Folder, Pipe, Socket, Device, SystemFile };
+std::string notAFileReason(NotAFile what);
+// The text-file layer's words for a system code: mrv.ini and the export.
+std::string textFileMessage(long code, const Path& path);
+std::string deviceNotReadable();
+std::string internalError();  // the program's own fault, never the file's  // a text file that is a
+                              // device; the caller names it
+std::string unsupportedCodePage(int number);
+std::string unusableCodePageSetting(std::string_view setting, int used);
+std::string executablePathUnknown(long code);
+std::string sendToFolderTypeWrong();
+std::string comFailure(long code, std::string_view classId);
+namespace detail {
+// The backend's words for a code without a text of ours.
+std::string unlistedSystemMessage(long code);
+}  // namespace detail
 
 // ---- code pages ----
 // The ANSI code page: GetACP() on Windows; elsewhere MORVANE_CODEPAGE, then the
@@ -93,6 +91,7 @@ public:
     std::uint64_t size() const { return size_; }
 
 private:
+    void close() noexcept;       // by the backend
     std::intptr_t handle_ = -1;  // POSIX descriptor or Windows HANDLE
     std::uint64_t size_ = 0;
     Path path_;
@@ -114,8 +113,6 @@ std::string readTextFileBytes(const Path& path);
 // A target that exists and is no regular file (a device, a pipe) is written directly,
 // never replaced; so is a writable file in a folder where no temporary file can go.
 void writeFileAtomic(const Path& path, std::string_view bytes);
-// The program's message for a system error code of the text-file layer.
-std::string textFileMessage(long code, const Path& path);
 
 // ---- the command line and the console ----
 // The desktop program's arguments after its name, once Qt has taken its own options out of

@@ -3,6 +3,7 @@
 #include "check/check.hpp"
 #include "inspect/inspect.hpp"
 #include "support.hpp"
+#include "views/views.hpp"
 
 using namespace morvane;
 namespace fs = std::filesystem;
@@ -26,12 +27,6 @@ std::vector<std::string> utf8(const std::vector<std::u16string>& v) {
     std::vector<std::string> out;
     for (const auto& s : v) out.push_back(toUtf8(s));
     return out;
-}
-
-CheckResult inPieces(std::string_view bytes, std::size_t piece, int codePage = 1252) {
-    CheckReader reader(cp(codePage));
-    for (std::size_t i = 0; i < bytes.size(); i += piece) reader.feed(bytes.substr(i, piece));
-    return reader.finish();
 }
 
 const std::string kEps = "%!PS-Adobe-3.0 EPSF-3.0\r\n";
@@ -116,9 +111,9 @@ TEST(Check, EachRuleOnItsFixture) {
         const CheckResult r = checkBytes(bytes, cp(c.codePage));
         EXPECT_EQ(utf8(r.links), c.links);
         EXPECT_EQ(cells(r), c.cells);
-        // Any piece sizes give the same result.
-        for (std::size_t piece : {1u, 2u, 3u, 5u, 16u, 31u, 33u, 64u, 4096u})
-            EXPECT_EQ(inPieces(bytes, piece, c.codePage), r) << "pieces of " << piece;
+        // The pass gives the same result whatever the size of the pieces it reads.
+        for (std::size_t piece : {64u, 65u, 71u, 97u, 200u, 4096u})
+            EXPECT_EQ(checkBytes(bytes, cp(c.codePage), piece), r) << "pieces of " << piece;
     }
 }
 
@@ -347,43 +342,7 @@ TEST(Check, CorpusFiles) {
         const std::string bytes = test::readAll(path);
         const CheckResult r = checkBytes(bytes, cp(1252));
         EXPECT_EQ(cells(r), c.cells);
-        EXPECT_EQ(inPieces(bytes, 7), r);
-    }
-}
-
-// A pass that finds the candidates itself drives the reader to the same result, whatever
-// its piece sizes.
-TEST(Check, DrivenByAPassThatFindsTheCandidates) {
-    const auto drive = [](std::string_view bytes, std::size_t piece, int codePage) {
-        CheckReader reader(cp(codePage));
-        for (std::size_t base = 0;;) {
-            const std::size_t size = std::min(piece + CheckReader::kLookahead, bytes.size() - base);
-            const bool last = base + size == bytes.size();
-            const std::size_t limit = last ? size : piece;
-            const std::string_view v = bytes.substr(base, size);
-            reader.beginPiece(v, limit, last);
-            for (std::size_t k = 0; k < limit; ++k) {
-                const char c = v[k], d = k + 1 < v.size() ? v[k + 1] : 0;
-                if ((c == '%' && (d == '%' || (d == 'A' && k + 3 < v.size() && v[k + 3] == '9'))) ||
-                    (c == '<' && (d == '?' || d == 'x')))
-                    reader.candidate(k);
-            }
-            reader.endPiece();
-            if (last) break;
-            base += limit;
-        }
-        return reader.finish();
-    };
-    const std::pair<const char*, int> files[] = {{"links-manifest.ai", 1252},
-                                                 {"fonts-xap.eps", 1252},
-                                                 {"fonts-attributes.ai", 1252},
-                                                 {"dsc-atend.eps", 1252},
-                                                 {"dsc-sjis.eps", 932}};
-    for (const auto& [file, codePage] : files) {
-        const std::string bytes = fixture(file);
-        const CheckResult whole = checkBytes(bytes, cp(codePage));
-        for (std::size_t piece : {1u, 2u, 7u, 40u, 1000u, 1u << 20})
-            EXPECT_EQ(drive(bytes, piece, codePage), whole) << file << " in pieces of " << piece;
+        EXPECT_EQ(checkBytes(bytes, cp(1252), 71), r);
     }
 }
 
@@ -434,6 +393,6 @@ TEST(Check, ReadInTheInspectionsPass) {
         CheckReader reader(cp(932));
         const InspectionResult r = inspectFile(f, test::cp932(), &reader);
         EXPECT_EQ(r, inspectFile(f, test::cp932()));
-        EXPECT_EQ(reader.finish(), checkBytes(test::readAll(f), cp(932)));
+        EXPECT_EQ(reader.finish(), checkBytes(test::readAll(f), cp(932), kAllAtOnce));
     }
 }

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "convlist/comma.hpp"
 #include "convlist/convlist.hpp"
-#include "convlist/textfile.hpp"
 #include "export/csv_export.hpp"
-#include "inspect/views.hpp"
 #include "support.hpp"
+#include "textfile/comma.hpp"
+#include "textfile/textfile.hpp"
+#include "views/views.hpp"
 
 using namespace morvane;
 using Fields = std::vector<std::u16string>;
@@ -162,8 +162,7 @@ TEST(ConversionList, SavedListLoadsBackCellForCell) {
 }
 
 TEST(ConversionList, ConvertsVersionCellsByTheFirstMatchingEntry) {
-    Table simple(3, 2);
-    setUpSimpleView(simple);
+    Table simple = makeView(View::Simple);
     simple.setRowCount(5);
     simple.setRow(1, {u"16.0.0", u"16.0.0", u"Adobe Illustrator(R) 16.0"});
     simple.setRow(2, {u"b.ai", u"cs6", u"16.0.0 "});
@@ -218,9 +217,7 @@ TEST(ConversionList, InsertAndDeleteMoveRowsAroundTheSelection) {
 }
 
 TEST(Export, WritesHeadingRowsAndTheTrailingEmptyRow) {
-    Table simple(3, 2), detail(5, 2);
-    setUpSimpleView(simple);
-    setUpDetailView(detail);
+    Table simple = makeView(View::Simple), detail = makeView(View::Detail);
     EXPECT_EQ(exportBytes(simple, cp932()),
               "\x83t\x83@\x83"
               "C\x83\x8B\x96\xBC,\x8D\xEC\x90\xAC\x83o\x81[\x83W\x83\x87\x83\x93,"
@@ -228,7 +225,7 @@ TEST(Export, WritesHeadingRowsAndTheTrailingEmptyRow) {
     EXPECT_EQ(exportBytes(detail, cp1252()),
               "?????,xmp:CreatorTool,AI8_CreatorVersion,Creator,"
               "???????\r\n,,,,\r\n");
-    const Table list(2, 2);
+    const Table list = emptyList();
     ViewsSink sink(simple, detail, list);
     sink.name(u"my file.ai");
     sink.results({u"", u"16.0.0", u"Adobe \"X\", 1", 3, {}, {}});

@@ -5,13 +5,13 @@
 #include <random>
 #include <thread>
 
-#include "base/codepage.hpp"
+#include "base/text.hpp"
 #include "convlist/convlist.hpp"
 #include "inspect/batch.hpp"
 #include "inspect/inspect.hpp"
-#include "inspect/views.hpp"
 #include "reference.hpp"
 #include "support.hpp"
+#include "views/views.hpp"
 
 using namespace morvane;
 
@@ -396,10 +396,8 @@ TEST(IllustratorSearch, WritesRowsAndLeavesAFailingNameInTheLastRow) {
                    "%%AI8_CreatorVersion: 25.4.1\n");
     test::writeAll(dir.path() / "c.ai",
                    "<xmp:CreatorTool>X</xmp:CreatorTool>%%DocumentFiles:\n%%+");
-    Table simple(3, 2), detail(5, 2);
-    setUpSimpleView(simple);
-    setUpDetailView(detail);
-    const Table list(2, 2);
+    Table simple = makeView(View::Simple), detail = makeView(View::Detail);
+    const Table list = emptyList();
     ViewsSink sink(simple, detail, list);
     Recorder rec;
     InspectionContext ctx{platform::codePage(1252), &rec, &sink, nullptr};
@@ -440,7 +438,7 @@ TEST(InspectBatch, SkipsOrStopsAtAFailingFile) {
         return out;
     };
 
-    Table simple(3, 2), detail(5, 2);
+    Table simple = makeView(View::Simple), detail = makeView(View::Detail);
     ViewsSink sink(simple, detail, list);
     InspectionContext ctx{platform::codePage(1252), nullptr, &sink, nullptr};
     std::vector<std::string> skipped;
@@ -452,13 +450,13 @@ TEST(InspectBatch, SkipsOrStopsAtAFailingFile) {
               (Rows{{u"a.eps", u"", u"new"}, {u"c.eps", u"", u"new"}, {u"", u"", u""}}));
     EXPECT_EQ(detail.row(2)[0], u"c.eps");
 
-    Table simple2(3, 2), detail2(5, 2);
+    Table simple2 = makeView(View::Simple), detail2 = makeView(View::Detail);
     ViewsSink sink2(simple2, detail2, list);
     InspectionContext ctx2{platform::codePage(1252), nullptr, &sink2, nullptr};
     EXPECT_THROW(inspectBatch(paths, ctx2, OnFailure::StopBatch), Error);
     EXPECT_EQ(rows(simple2), (Rows{{u"a.eps", u"", u"old"}, {u"b.ai", u"", u""}}));
 
-    Table simple3(3, 2), detail3(5, 2);
+    Table simple3 = makeView(View::Simple), detail3 = makeView(View::Detail);
     ViewsSink sink3(simple3, detail3, list);
     InspectionContext ctx3{platform::codePage(1252), nullptr, &sink3, nullptr};
     EXPECT_TRUE(inspectBatch({paths[0]}, ctx3, OnFailure::StopBatch));

@@ -1,5 +1,5 @@
 // Decoding and encoding: decoded text survives encoding, and encoded bytes survive decoding.
-#include "base/codepage.hpp"
+#include "base/text.hpp"
 #include "fuzz_support.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -1,5 +1,6 @@
 // The about box, offscreen: version line, debug-mode gesture, hover colours, contact links.
 #include "about/about_box.hpp"
+#include "look/look.hpp"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +23,7 @@ namespace {
 
 // Records what the gesture does to the main window.
 struct FakeMainWindow : DebugModeTarget {
-    QString titleText = TF_inf::normalTitle();
+    QString titleText = normalTitle();
     bool listTabVisible = true;
     int calls = 0;
     QString title() const override { return titleText; }
@@ -125,19 +126,19 @@ TEST(AboutBox, GestureNeedsLeftButtonShiftCtrlAndAlt) {
         press(box.logo(), c.type, c.button, c.buttons, c.mods);
         if (!c.switches) {
             EXPECT_EQ(main.calls, 0);
-            EXPECT_EQ(main.titleText, TF_inf::normalTitle());
+            EXPECT_EQ(main.titleText, normalTitle());
             continue;
         }
         // First switch: debug title, the list's tab shown.
-        EXPECT_EQ(main.titleText, TF_inf::debugTitle());
+        EXPECT_EQ(main.titleText, debugTitle());
         EXPECT_TRUE(main.listTabVisible);
         // Second: normal title again, and now the list's tab is hidden.
         press(box.logo(), c.type, c.button, c.buttons, c.mods);
-        EXPECT_EQ(main.titleText, TF_inf::normalTitle());
+        EXPECT_EQ(main.titleText, normalTitle());
         EXPECT_FALSE(main.listTabVisible);
         // Third: debug again with the tab back.
         press(box.logo(), c.type, c.button, c.buttons, c.mods);
-        EXPECT_EQ(main.titleText, TF_inf::debugTitle());
+        EXPECT_EQ(main.titleText, debugTitle());
         EXPECT_TRUE(main.listTabVisible);
     }
 }
@@ -147,10 +148,10 @@ TEST(AboutBox, AnyTitleOtherThanTheNormalOneCountsAsDebug) {
     main.titleText = QStringLiteral("Morvane");  // without the five ideographic spaces
     TF_inf box(nullptr, main);
     press(box.logo(), QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, kAllKeys);
-    EXPECT_EQ(main.titleText, TF_inf::normalTitle());
+    EXPECT_EQ(main.titleText, normalTitle());
     EXPECT_FALSE(main.listTabVisible);
-    EXPECT_EQ(TF_inf::normalTitle(), QString::fromUtf8("　　　　　Morvane"));
-    EXPECT_EQ(TF_inf::debugTitle(), QString::fromUtf8("　　　　　Debug Mode"));
+    EXPECT_EQ(normalTitle(), QString::fromUtf8("　　　　　Morvane"));
+    EXPECT_EQ(debugTitle(), QString::fromUtf8("　　　　　Debug Mode"));
 }
 
 TEST(AboutBox, ContactLinesTurnYellowUnderTheMouse) {
@@ -224,7 +225,7 @@ TEST(AboutBox, OkClosesAndEscapeDoesNot) {
 namespace {
 // A main window as the version button sees it.
 struct FakeWindow : QWidget, DebugModeTarget {
-    QString caption = TF_inf::normalTitle();
+    QString caption = normalTitle();
     bool listTab = true;
     QString title() const override { return caption; }
     void setTitle(const QString& t) override { caption = t; }
@@ -253,7 +254,7 @@ TEST(AboutBox, ShownModallyOverTheOwnerAndGoneWhenClosed) {
     showAboutBox(&owner, owner);
     EXPECT_TRUE(wasOpen);
     EXPECT_EQ(F_inf, nullptr);
-    EXPECT_EQ(owner.caption, TF_inf::debugTitle());
+    EXPECT_EQ(owner.caption, debugTitle());
     EXPECT_TRUE(owner.listTab);
     EXPECT_TRUE(owner.findChildren<TF_inf*>().isEmpty());  // destroyed, not just hidden
 }

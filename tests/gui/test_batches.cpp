@@ -152,7 +152,7 @@ TEST(Batch, CorpusRowsAreTheCoreResultsInBatchOrder) {
     MORVANE_REQUIRE_CORPUS();
     Harness h;
     TF_main& w = h.start();
-    const auto files = expandDropped({corpusDir()});
+    const auto files = expandFolders({corpusDir()});
     ASSERT_GT(files.size(), 10u);
     ASSERT_TRUE(w.runBatch(files));
     w.waitForBatch();

@@ -5,7 +5,7 @@
 #include <QToolButton>
 
 #include "app/grid.hpp"
-#include "base/codepage.hpp"
+#include "base/text.hpp"
 #include "gui_support.hpp"
 
 namespace morvane::test {

@@ -1,4 +1,4 @@
-// Moving the frameless window by its title strip (XX, YY, Flg), and dropping files on it.
+// Moving the frameless window by its title strip, and dropping files on it.
 #include <QDropEvent>
 #include <QMimeData>
 #include <QTabWidget>
@@ -19,52 +19,62 @@ void mouse(QWidget* target, QEvent::Type type, QPoint at, Qt::MouseButton button
     QCoreApplication::sendEvent(target, &e);
 }
 
+// Counts the moves the window asks the system for.
+int* countMoves(TF_main& w) {
+    auto moves = std::make_shared<int>(0);
+    w.systemMove = [moves](TF_main&) {
+        ++*moves;
+        return true;
+    };
+    return moves.get();
+}
+
 TEST(TitleDrag, OnePressStartsAtMostOneMoveAndOnlyWithTheLeftButtonAfterTheMouseMoved) {
     Harness h;
     TF_main& w = h.startWithList();
-    int moves = 0;
-    w.systemMove = [&](TF_main&) {
-        ++moves;
-        return true;
-    };
-    EXPECT_FALSE(w.flg());
+    const int* moves = countMoves(w);
+    w.Panel1MouseMove(Qt::LeftButton, 120, 12);  // no press yet
+    EXPECT_EQ(*moves, 0);
 
-    w.Panel1MouseDown(Qt::RightButton, 100, 10);  // a right press arms the flag ...
-    EXPECT_TRUE(w.flg());
-    EXPECT_EQ(w.xx(), 100);
-    EXPECT_EQ(w.yy(), 10);
+    w.Panel1MouseDown(Qt::RightButton, 100, 10);  // a right press arms the move ...
     w.Panel1MouseMove(Qt::RightButton, 120, 12);  // ... but moving with it does nothing
-    EXPECT_EQ(moves, 0);
+    EXPECT_EQ(*moves, 0);
     w.Panel1MouseMove(Qt::LeftButton, 100, 10);  // the press point itself does nothing
-    EXPECT_EQ(moves, 0);
-    EXPECT_TRUE(w.flg());
+    EXPECT_EQ(*moves, 0);
 
     w.Panel1MouseMove(Qt::LeftButton, 100, 11);
-    EXPECT_EQ(moves, 1);
-    EXPECT_FALSE(w.flg());
+    EXPECT_EQ(*moves, 1);
     w.Panel1MouseMove(Qt::LeftButton, 130, 20);
-    EXPECT_EQ(moves, 1) << "one press, one move";
+    EXPECT_EQ(*moves, 1) << "one press, one move";
 
     w.Panel1MouseDown(Qt::LeftButton, 5, 6);
     w.Panel1MouseMove(Qt::LeftButton, 40, 6);
-    EXPECT_EQ(moves, 2);
+    EXPECT_EQ(*moves, 2);
 }
 
 TEST(TitleDrag, PressesOnTheCaptionReachTheStripButNotThoseOnThePictureOrTheButtons) {
     Harness h;
     TF_main& w = h.startWithList();
+    const int* moves = countMoves(w);
     w.show();
+    auto moveOnStrip = [&](QPoint at) {
+        mouse(w.titleStrip(), QEvent::MouseMove, at, Qt::NoButton, Qt::LeftButton);
+    };
     mouse(w.logo(), QEvent::MouseButtonPress, {10, 10}, Qt::LeftButton, Qt::LeftButton);
-    EXPECT_FALSE(w.flg());
+    moveOnStrip({200, 12});
+    EXPECT_EQ(*moves, 0);
     mouse(w.versionButton(), QEvent::MouseButtonPress, {10, 10}, Qt::LeftButton, Qt::LeftButton);
     mouse(w.versionButton(), QEvent::MouseButtonRelease, {40, 40}, Qt::LeftButton, Qt::NoButton);
-    EXPECT_FALSE(w.flg());
+    moveOnStrip({200, 12});
+    EXPECT_EQ(*moves, 0);
     // The caption text is drawn over the strip at x 60.
     QWidget* atCaption = w.titleStrip()->childAt(80, 15);
     mouse(atCaption ? atCaption : w.titleStrip(), QEvent::MouseButtonPress, {80, 15},
           Qt::LeftButton, Qt::LeftButton);
-    EXPECT_TRUE(w.flg());
-    EXPECT_EQ(w.xx(), 80);
+    moveOnStrip({80, 15});  // where it was pressed: not yet
+    EXPECT_EQ(*moves, 0);
+    moveOnStrip({81, 15});
+    EXPECT_EQ(*moves, 1);
 }
 
 TEST(TitleDrag, WithoutASystemMoveTheWindowFollowsTheMouseUntilRelease) {

@@ -7,6 +7,7 @@
 #include "app/progress_window.hpp"
 #include "convlist/convlist.hpp"
 #include "gui_support.hpp"
+#include "look/look.hpp"
 
 namespace morvane::test {
 namespace {

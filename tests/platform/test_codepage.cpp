@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "base/codepage.hpp"
+#include "base/text.hpp"
 #include "platform/platform.hpp"
 
 namespace morvane {

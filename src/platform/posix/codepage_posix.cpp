@@ -172,7 +172,7 @@ std::shared_ptr<const CodePageTable> codePage(int number) {
         std::call_once(slots[i].once, [&] { slots[i].table = unpack(kCpTables[i]); });
         return slots[i].table;
     }
-    throw Error("code page " + std::to_string(number) + " is not supported");
+    throw Error(unsupportedCodePage(number));
 }
 
 namespace {
@@ -199,9 +199,7 @@ int ansiCodePage() {
 std::string codePageSettingWarning() {
     const char* setting = std::getenv("MORVANE_CODEPAGE");
     if (!setting || !*setting || supportedSetting(setting)) return {};
-    return "環境変数 MORVANE_CODEPAGE の \"" + toUtf8(fromUtf8(setting)) +
-           "\" は対応しているコード ページの番号ではありません。コード ページ " +
-           std::to_string(ansiCodePage()) + " を使います。";
+    return unusableCodePageSetting(setting, ansiCodePage());
 }
 
 }  // namespace morvane::platform

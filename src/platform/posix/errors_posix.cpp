@@ -1,111 +1,53 @@
 #include "platform/posix/errors_posix.hpp"
 
+#include <algorithm>
 #include <cerrno>
+#include <iterator>
+#include <utility>
 
 namespace morvane::platform::detail {
 
 namespace fs = std::filesystem;
 
-long windowsCode(int err, const Path& path) {
-    switch (err) {
-        case ENOENT: {
-            std::error_code ec;
-            const Path parent = fs::absolute(path, ec).parent_path();
-            return fs::is_directory(parent, ec) ? 2 : 3;
-        }
-        case ENOTDIR:
-        case ENAMETOOLONG:
-            return 3;
-        case EMFILE:
-        case ENFILE:
-            return 4;
-        case EACCES:
-        case EPERM:
-        case EISDIR:
-            return 5;
-        case EBADF:
-            return 6;
-        case ENOMEM:
-            return 8;
-        case EXDEV:
-            return 17;
-        case EROFS:
-            return 19;
-        case ENXIO:
+namespace {
+
+// errno to the code Windows gives for the same failure. ENOENT is decided by the path.
+constexpr std::pair<int, long> kCodes[] = {
+    {ENOTDIR, 3},     {ENAMETOOLONG, 3},  {EMFILE, 4},    {ENFILE, 4},       {EACCES, 5},
+    {EPERM, 5},       {EISDIR, 5},        {EBADF, 6},     {ENOMEM, 8},       {EXDEV, 17},
+    {EROFS, 19},      {ENXIO, 21},
 #ifdef ENOMEDIUM
-        case ENOMEDIUM:
+    {ENOMEDIUM, 21},
 #endif
-            return 21;
-        case ETXTBSY:
-            return 32;
-        case EDEADLK:
-        case ENOLCK:
-            return 33;
-        case ENOTSUP:
-#if EOPNOTSUPP != ENOTSUP
-        case EOPNOTSUPP:
-#endif
-            return 50;
-        case ENODEV:
-            return 55;
-        case ESTALE:
-        case ENETDOWN:
-        case ENETUNREACH:
-        case EHOSTUNREACH:
-        case ECONNRESET:
-        case ECONNABORTED:
-            return 59;
-        case ENOTCONN:
-            return 64;
-        case EEXIST:
-            return 80;
-        case EINVAL:
-        case EFAULT:
-        case ERANGE:
-            return 87;
-        case EPIPE:
-            return 109;
-        case ENOSPC:
-        case EDQUOT:
-            return 112;
-        case ESPIPE:
-            return 132;
-        case ENOTEMPTY:
-            return 145;
-        case EBUSY:
-        case EAGAIN:
-#if EWOULDBLOCK != EAGAIN
-        case EWOULDBLOCK:
-#endif
-            return 170;
-        case EFBIG:
-        case EOVERFLOW:
-            return 223;
-        case EINTR:
-            return 995;
-        case EMLINK:
-            return 1142;
-        case ECANCELED:
-            return 1223;
+    {ETXTBSY, 32},    {EDEADLK, 33},      {ENOLCK, 33},   {ENOTSUP, 50},     {EOPNOTSUPP, 50},
+    {ENODEV, 55},     {ESTALE, 59},       {ENETDOWN, 59}, {ENETUNREACH, 59}, {EHOSTUNREACH, 59},
+    {ECONNRESET, 59}, {ECONNABORTED, 59}, {ENOTCONN, 64}, {EEXIST, 80},      {EINVAL, 87},
+    {EFAULT, 87},     {ERANGE, 87},       {EPIPE, 109},   {ENOSPC, 112},     {EDQUOT, 112},
+    {ESPIPE, 132},    {ENOTEMPTY, 145},   {EBUSY, 170},   {EAGAIN, 170},     {EWOULDBLOCK, 170},
+    {EFBIG, 223},     {EOVERFLOW, 223},   {EINTR, 995},   {EMLINK, 1142},    {ECANCELED, 1223},
 #ifdef EUCLEAN
-        case EUCLEAN:
+    {EUCLEAN, 1392},
 #endif
-        case EBADMSG:
-            return 1392;
-        case ENOSYS:
-        case ENOTTY:
-            return 1;
-        case ENOBUFS:
-            return 1450;
-        case ETIMEDOUT:
-            return 1460;
-        case ELOOP:
-            return 1921;
-        default:  // EIO and whatever a device driver makes up
-            return 1117;
+    {EBADMSG, 1392},  {ENOSYS, 1},        {ENOTTY, 1},    {ENOBUFS, 1450},   {ETIMEDOUT, 1460},
+    {ELOOP, 1921},
+};
+
+}  // namespace
+
+long windowsCode(int err, const Path& path) {
+    if (err == ENOENT) {
+        std::error_code ec;
+        const Path parent = fs::absolute(path, ec).parent_path();
+        return fs::is_directory(parent, ec) ? 2 : 3;
     }
+    const auto* it = std::find_if(std::begin(kCodes), std::end(kCodes),
+                                  [err](const auto& c) { return c.first == err; });
+    // EIO and whatever a device driver makes up.
+    return it != std::end(kCodes) ? it->second : 1117;
 }
 
 std::string errnoReason(int err, const Path& path) { return systemReason(windowsCode(err, path)); }
+
+std::string unlistedSystemMessage(long code) { return "I/O エラー " + std::to_string(code); }
 
 }  // namespace morvane::platform::detail

@@ -21,32 +21,25 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string fullPath(const Path& p) {
-    std::error_code ec;
-    Path a = fs::absolute(p, ec);
-    return (ec ? p : a).string();
-}
-
 [[noreturn]] void openError(const Path& p, const std::string& reason) {
-    throw Error("ファイル \"" + fullPath(p) + "\" を開けません。" + reason);
+    throw Error(fileMessage(FileStep::Open, p, reason));
 }
 
 [[noreturn]] void openError(const Path& p, int err) {
-    openError(p, err == EISDIR ? "指定されたパスはフォルダーです。" : detail::errnoReason(err, p));
+    openError(p, err == EISDIR ? notAFileReason(NotAFile::Folder) : detail::errnoReason(err, p));
 }
 
 [[noreturn]] void readError(const Path& p, int err) {
-    throw Error("ファイル \"" + fullPath(p) + "\" を読み込めません。" +
-                detail::errnoReason(err, p));
+    throw Error(fileMessage(FileStep::Read, p, detail::errnoReason(err, p)));
 }
 
 // Only regular files are inspected: a device or pipe would be read for ever or wait for ever.
 void refuseUnlessRegular(const Path& p, mode_t mode) {
     if (S_ISREG(mode)) return;
     if (S_ISDIR(mode)) openError(p, EISDIR);
-    if (S_ISFIFO(mode)) openError(p, "名前付きパイプは調べられません。");
-    if (S_ISSOCK(mode)) openError(p, "ソケットは調べられません。");
-    openError(p, "デバイスは調べられません。");
+    if (S_ISFIFO(mode)) openError(p, notAFileReason(NotAFile::Pipe));
+    if (S_ISSOCK(mode)) openError(p, notAFileReason(NotAFile::Socket));
+    openError(p, notAFileReason(NotAFile::Device));
 }
 
 // The kernel's own files (/proc, /sys) look regular but are views of the system:
@@ -56,7 +49,7 @@ void refuseSystemFiles(const Path& p, int fd) {
     constexpr long kProc = 0x9fa0, kSysfs = 0x62656572;
     struct statfs info {};
     if (::fstatfs(fd, &info) == 0 && (info.f_type == kProc || info.f_type == kSysfs))
-        openError(p, "システムのファイルは調べられません。");
+        openError(p, notAFileReason(NotAFile::SystemFile));
 #else
     (void)p;
     (void)fd;
@@ -76,24 +69,9 @@ struct Fd {
 
 }  // namespace
 
-InputFile::InputFile(InputFile&& o) noexcept
-    : handle_(o.handle_), size_(o.size_), path_(std::move(o.path_)) {
-    o.handle_ = -1;
-}
-
-InputFile& InputFile::operator=(InputFile&& o) noexcept {
-    if (this != &o) {
-        if (handle_ >= 0) ::close(static_cast<int>(handle_));
-        handle_ = o.handle_;
-        size_ = o.size_;
-        path_ = std::move(o.path_);
-        o.handle_ = -1;
-    }
-    return *this;
-}
-
-InputFile::~InputFile() {
+void InputFile::close() noexcept {
     if (handle_ >= 0) ::close(static_cast<int>(handle_));
+    handle_ = -1;
 }
 
 InputFile InputFile::open(const Path& path) {
@@ -163,30 +141,12 @@ bool regularFileExists(const Path& path) {
     return fs::is_regular_file(path, ec);
 }
 
-std::string textFileMessage(long code, const Path& path) {
-    switch (code) {
-        case 2:
-            return "指定されたファイルが見つかりません";
-        case 3:
-            return "不正なファイル名 - " + fullPath(path);
-        case 4:
-            return "開かれたファイルが多すぎます。";
-        case 5:
-            return "ファイルへのアクセスが拒否されました";
-        default: {
-            const std::string reason = systemReason(code);
-            return reason.empty() ? "I/O エラー " + std::to_string(code) : reason;
-        }
-    }
-}
-
 std::string readTextFileBytes(const Path& path) {
     struct stat st {};
     // A device would be read for ever; a pipe is read to its end, as a shell's "<(...)" is.
     auto refuseDevice = [&] {
         if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) || S_ISSOCK(st.st_mode))
-            throw Error(
-                "デバイスは読み込めません。");  // named by the caller, as every text-file error
+            throw Error(deviceNotReadable());
     };
     if (::stat(path.c_str(), &st) == 0) refuseDevice();
     Fd f;

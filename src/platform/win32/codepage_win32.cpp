@@ -38,7 +38,7 @@ std::shared_ptr<const CodePageTable> build(int number) {
     // Tables hold one or two bytes per character: UTF-8, UTF-7 and the ISO 2022 pages do not fit.
     if (number <= 0 || number == CP_UTF7 || number == CP_UTF8 || !IsValidCodePage(cp) ||
         !GetCPInfoExW(cp, 0, &info) || info.MaxCharSize > 2)
-        throw Error("コードページ " + std::to_string(number) + " には対応していません");
+        throw Error(unsupportedCodePage(number));
 
     auto t = std::make_shared<CodePageTable>();
     t->number = number;

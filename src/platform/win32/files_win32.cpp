@@ -3,35 +3,13 @@
 #include <cwctype>
 #include <memory>
 #include <new>
+#include <optional>
 
 #include "platform/win32/win32.hpp"
 
 namespace morvane::platform {
 
 namespace win32 {
-
-std::string systemMessage(DWORD code) {
-    // The program speaks Japanese whatever the system's language.
-    if (std::string known = systemReason(static_cast<long>(code)); !known.empty()) return known;
-    std::wstring s;
-    for (const DWORD language : {DWORD(MAKELANGID(LANG_JAPANESE, SUBLANG_JAPANESE_JAPAN)), 0ul}) {
-        wchar_t* text = nullptr;
-        const DWORD n =
-            FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                               FORMAT_MESSAGE_IGNORE_INSERTS,
-                           nullptr, code, language, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-        if (n && text) s.assign(text, n);
-        if (text) LocalFree(text);
-        if (!s.empty()) break;
-    }
-    while (!s.empty() && (s.back() == L'\r' || s.back() == L'\n' || s.back() == L' ')) s.pop_back();
-    if (s.empty()) {  // the system knows no text for it: give the code
-        wchar_t buf[32];
-        std::swprintf(buf, 32, L"0x%08lX", static_cast<unsigned long>(code));
-        s = buf;
-    }
-    return utf8(s);
-}
 
 std::wstring fullPath(const Path& path) {
     const std::wstring& p = path.native();
@@ -45,6 +23,28 @@ std::wstring fullPath(const Path& path) {
 }
 
 }  // namespace win32
+
+std::string detail::unlistedSystemMessage(long code) {
+    // The program speaks Japanese whatever the system's language.
+    std::wstring s;
+    for (const DWORD language : {DWORD(MAKELANGID(LANG_JAPANESE, SUBLANG_JAPANESE_JAPAN)), 0ul}) {
+        wchar_t* text = nullptr;
+        const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                           FORMAT_MESSAGE_IGNORE_INSERTS,
+                                       nullptr, static_cast<DWORD>(code), language,
+                                       reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+        if (n && text) s.assign(text, n);
+        if (text) LocalFree(text);
+        if (!s.empty()) break;
+    }
+    while (!s.empty() && (s.back() == L'\r' || s.back() == L'\n' || s.back() == L' ')) s.pop_back();
+    if (s.empty()) {  // the system knows no text for it: give the code
+        wchar_t buf[32];
+        std::swprintf(buf, 32, L"0x%08lX", static_cast<unsigned long>(code));
+        s = buf;
+    }
+    return win32::utf8(s);
+}
 
 using win32::Handle;
 
@@ -64,9 +64,7 @@ Path executablePath() {
     std::wstring buf(MAX_PATH, L'\0');
     for (;;) {
         const DWORD n = GetModuleFileNameW(nullptr, buf.data(), static_cast<DWORD>(buf.size()));
-        if (n == 0)
-            throw Error("実行ファイルのパスを取得できません。" +
-                        win32::systemMessage(GetLastError()));
+        if (n == 0) throw Error(executablePathUnknown(static_cast<long>(GetLastError())));
         if (n < buf.size()) {
             buf.resize(n);
             return Path(buf);
@@ -79,9 +77,8 @@ Path executableDir() { return executablePath().parent_path(); }
 
 namespace {
 
-std::string fileError(const char* what, const Path& path, DWORD code) {
-    return std::string("ファイル \"") + win32::utf8(win32::fullPath(path)) + "\" を" + what + "。" +
-           win32::systemMessage(code);
+std::string fileError(FileStep step, const Path& path, DWORD code) {
+    return fileMessage(step, path, systemMessage(static_cast<long>(code)));
 }
 
 // Reads the rest of an open file; false with the error code in `code` on failure.
@@ -107,34 +104,33 @@ bool readAll(HANDLE h, char* out, std::uint64_t size, DWORD& code) {
 // Text files: the name may hold at most 259 characters.
 constexpr std::size_t kMaxName = 259;
 
-// What a path in the device namespace ("\\.\COM1", "\\.\pipe\x", "CON" made full) is;
-// null for any other path.
-const char* deviceKind(const std::wstring& full) {
-    if (full.rfind(L"\\\\.\\", 0) != 0 && full.rfind(L"\\\\?\\", 0) != 0) return nullptr;
+// What a path in the device namespace ("\\\\.\\COM1", "\\\\.\\pipe\\x", "CON" made full) is;
+// nothing for any other path.
+std::optional<NotAFile> deviceKind(const std::wstring& full) {
+    if (full.rfind(L"\\\\.\\", 0) != 0 && full.rfind(L"\\\\?\\", 0) != 0) return std::nullopt;
     std::wstring rest = full.substr(4);
     for (wchar_t& c : rest) c = static_cast<wchar_t>(towlower(c));
-    if (rest.rfind(L"pipe\\", 0) == 0) return "名前付きパイプ";
+    if (rest.rfind(L"pipe\\", 0) == 0) return NotAFile::Pipe;
     // "\\?\C:\..." and "\\?\UNC\..." are files; a volume is no file either.
-    if (rest.size() >= 2 && rest[1] == L':' && rest.size() > 3) return nullptr;
-    if (rest.rfind(L"unc\\", 0) == 0) return nullptr;
-    return "デバイス";
+    if (rest.size() >= 2 && rest[1] == L':' && rest.size() > 3) return std::nullopt;
+    if (rest.rfind(L"unc\\", 0) == 0) return std::nullopt;
+    return NotAFile::Device;
 }
 
-// What an open handle is when it is no file on a disk; null for a file.
-const char* kindOf(HANDLE h) {
+// What an open handle is when it is no file on a disk; nothing for a file.
+std::optional<NotAFile> kindOf(HANDLE h) {
     switch (GetFileType(h)) {
         case FILE_TYPE_DISK:
-            return nullptr;
+            return std::nullopt;
         case FILE_TYPE_PIPE:
-            return "名前付きパイプ";
+            return NotAFile::Pipe;
         default:
-            return "デバイス";
+            return NotAFile::Device;
     }
 }
 
-std::string refusal(const Path& path, const char* what) {
-    return "ファイル \"" + win32::utf8(win32::fullPath(path)) + "\" を開けません。" + what +
-           "は調べられません。";
+[[noreturn]] void refuse(const Path& path, NotAFile what) {
+    throw Error(fileMessage(FileStep::Open, path, notAFileReason(what)));
 }
 
 Handle openForReading(const Path& path, DWORD& code) {
@@ -148,37 +144,23 @@ Handle openForReading(const Path& path, DWORD& code) {
 
 // ---- inspected files, read in pieces ----
 
-InputFile::InputFile(InputFile&& o) noexcept
-    : handle_(o.handle_), size_(o.size_), path_(std::move(o.path_)) {
-    o.handle_ = -1;
-}
-
-InputFile& InputFile::operator=(InputFile&& o) noexcept {
-    if (this != &o) {
-        if (handle_ != -1) CloseHandle(reinterpret_cast<HANDLE>(handle_));
-        handle_ = o.handle_;
-        size_ = o.size_;
-        path_ = std::move(o.path_);
-        o.handle_ = -1;
-    }
-    return *this;
-}
-
-InputFile::~InputFile() {
+void InputFile::close() noexcept {
     if (handle_ != -1) CloseHandle(reinterpret_cast<HANDLE>(handle_));
+    handle_ = -1;
 }
 
 InputFile InputFile::open(const Path& path) {
     InputFile f;
     f.path_ = path;
     // Devices and pipes are refused before they are opened: opening one can wait or act.
-    if (const char* what = deviceKind(win32::fullPath(path))) throw Error(refusal(path, what));
+    if (const auto what = deviceKind(win32::fullPath(path))) refuse(path, *what);
     DWORD code = 0;
     Handle h = openForReading(path, code);  // a folder fails here too: access denied
-    if (!h.valid()) throw Error(fileError("開けません", path, code));
-    if (const char* what = kindOf(h.get())) throw Error(refusal(path, what));
+    if (!h.valid()) throw Error(fileError(FileStep::Open, path, code));
+    if (const auto what = kindOf(h.get())) refuse(path, *what);
     LARGE_INTEGER size{};
-    if (!GetFileSizeEx(h.get(), &size)) throw Error(fileError("開けません", path, GetLastError()));
+    if (!GetFileSizeEx(h.get(), &size))
+        throw Error(fileError(FileStep::Open, path, GetLastError()));
     f.size_ = static_cast<std::uint64_t>(size.QuadPart);
     f.handle_ = reinterpret_cast<std::intptr_t>(h.get());
     h.release();
@@ -198,7 +180,7 @@ std::size_t InputFile::readAt(std::uint64_t offset, char* buffer, std::size_t le
         if (!ReadFile(reinterpret_cast<HANDLE>(handle_), buffer + got, chunk, &n, &at)) {
             const DWORD code = GetLastError();
             if (code == ERROR_HANDLE_EOF) break;
-            throw Error(fileError("読み込めません", path_, code));
+            throw Error(fileError(FileStep::Read, path_, code));
         }
         if (n == 0) break;
         got += n;
@@ -208,30 +190,11 @@ std::size_t InputFile::readAt(std::uint64_t offset, char* buffer, std::size_t le
 
 // ---- text files ----
 
-std::string textFileMessage(long code, const Path& path) {
-    switch (code) {
-        case ERROR_FILE_NOT_FOUND:
-            return "指定されたファイルが見つかりません";
-        case ERROR_PATH_NOT_FOUND:
-        case ERROR_FILENAME_EXCED_RANGE:
-            return "不正なファイル名 - " + win32::utf8(win32::fullPath(path));
-        case ERROR_TOO_MANY_OPEN_FILES:
-            return "開かれたファイルが多すぎます。";
-        case ERROR_ACCESS_DENIED:
-            return "ファイルへのアクセスが拒否されました";
-        default:
-            return win32::systemMessage(static_cast<DWORD>(code));
-    }
-}
-
 namespace {
 
 [[noreturn]] void textFileError(DWORD code, const Path& path) {
     throw Error(textFileMessage(static_cast<long>(code), path));
 }
-
-// Named by the caller, as every text-file error.
-std::string deviceRefusal() { return "デバイスは読み込めません。"; }
 
 std::wstring checkedName(const Path& path) {
     std::wstring full = win32::fullPath(path);
@@ -268,10 +231,10 @@ bool regularFileExists(const Path& path) {
 std::string readTextFileBytes(const Path& path) {
     const std::wstring name = checkedName(path);
     DWORD code = 0;
-    if (deviceKind(name)) throw Error(deviceRefusal());
+    if (deviceKind(name)) throw Error(deviceNotReadable());
     Handle h = openForReading(Path(name), code);
     if (!h.valid()) textFileError(code, path);
-    if (kindOf(h.get())) throw Error(deviceRefusal());
+    if (kindOf(h.get())) throw Error(deviceNotReadable());
     LARGE_INTEGER size{};
     if (!GetFileSizeEx(h.get(), &size)) textFileError(GetLastError(), path);
     std::string out(static_cast<std::size_t>(size.QuadPart), '\0');

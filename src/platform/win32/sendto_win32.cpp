@@ -44,7 +44,7 @@ std::wstring linkPath(const std::u16string& dir) { return win32::wide(dir) + L"\
 [[noreturn]] void comError(HRESULT hr) {
     wchar_t clsid[40] = {};
     StringFromGUID2(CLSID_ShellLink, clsid, 40);
-    throw Error(win32::systemMessage(static_cast<DWORD>(hr)) + ", ClassID: " + win32::utf8(clsid));
+    throw Error(comFailure(hr, win32::utf8(clsid)));
 }
 
 }  // namespace
@@ -63,7 +63,7 @@ std::u16string folder() {
     if (RegQueryValueExW(key.key_, L"SendTo", nullptr, &type, reinterpret_cast<BYTE*>(data.data()),
                          &size) != ERROR_SUCCESS)
         return {};
-    if (type != REG_SZ && type != REG_EXPAND_SZ) throw Error("'SendTo' のデータ型が不正です");
+    if (type != REG_SZ && type != REG_EXPAND_SZ) throw Error(sendToFolderTypeWrong());
     data.resize(std::wcslen(data.c_str()));
     return win32::u16(data);
 }

@@ -14,8 +14,6 @@ inline std::wstring wide(std::u16string_view s) { return {s.begin(), s.end()}; }
 inline std::u16string u16(std::wstring_view s) { return {s.begin(), s.end()}; }
 inline std::string utf8(std::wstring_view s) { return toUtf8(u16(s)); }
 
-// The system's description of an error code or HRESULT, without the trailing line break.
-std::string systemMessage(DWORD code);
 // The absolute form of a path, as GetFullPathNameW gives it; the path itself if that fails.
 std::wstring fullPath(const Path& path);
 

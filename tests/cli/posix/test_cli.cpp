@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <fstream>
 
-#include "base/codepage.hpp"
+#include "base/text.hpp"
 #include "support.hpp"
 
 namespace fs = std::filesystem;

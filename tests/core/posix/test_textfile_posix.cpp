@@ -8,7 +8,7 @@
 
 #include <csignal>
 
-#include "convlist/textfile.hpp"
+#include "textfile/textfile.hpp"
 #include "support.hpp"
 
 using namespace morvane;

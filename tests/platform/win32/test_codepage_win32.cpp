@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "base/codepage.hpp"
+#include "base/text.hpp"
 #include "platform/platform.hpp"
 
 using namespace morvane;

@@ -1,5 +1,7 @@
-// The system's reasons in the words a Japanese Windows gives them, for both backends.
+// Every text of the platform layer, for both backends: the system's reasons in the words a
+// Japanese Windows gives them, and the program's messages built on them.
 #include <algorithm>
+#include <filesystem>
 #include <iterator>
 #include <utility>
 
@@ -69,6 +71,80 @@ std::string systemReason(long code) {
     const auto* it = std::lower_bound(std::begin(kReasons), std::end(kReasons), code,
                                       [](const auto& r, long c) { return r.first < c; });
     return it != std::end(kReasons) && it->first == code ? it->second : std::string();
+}
+
+std::string shownPath(const Path& p) {
+    std::error_code ec;
+    const Path full = std::filesystem::absolute(p, ec);
+    return toUtf8(pathText(ec ? p : full));
+}
+
+std::string systemMessage(long code) {
+    std::string known = systemReason(code);
+    return known.empty() ? detail::unlistedSystemMessage(code) : known;
+}
+
+std::string fileMessage(FileStep step, const Path& file, std::string_view reason) {
+    static constexpr const char* kSteps[] = {"を開けません。", "を読み込めません。",
+                                             "を調べられません。"};
+    return "ファイル \"" + shownPath(file) + "\" " + kSteps[static_cast<int>(step)] +
+           std::string(reason);
+}
+
+std::string notAFileReason(NotAFile what) {
+    switch (what) {
+        case NotAFile::Folder:
+            return "指定されたパスはフォルダーです。";
+        case NotAFile::Pipe:
+            return "名前付きパイプは調べられません。";
+        case NotAFile::Socket:
+            return "ソケットは調べられません。";
+        case NotAFile::Device:
+            return "デバイスは調べられません。";
+        case NotAFile::SystemFile:
+            return "システムのファイルは調べられません。";
+    }
+    return {};
+}
+
+std::string textFileMessage(long code, const Path& path) {
+    switch (code) {
+        case 2:
+            return "指定されたファイルが見つかりません";
+        case 3:
+        case 206:  // a name too long is a path not found, as the text-file layer says it
+            return "不正なファイル名 - " + shownPath(path);
+        case 4:
+            return "開かれたファイルが多すぎます。";
+        case 5:
+            return "ファイルへのアクセスが拒否されました";
+        default:
+            return systemMessage(code);
+    }
+}
+
+std::string deviceNotReadable() { return "デバイスは読み込めません。"; }
+
+std::string internalError() { return "内部エラーが発生しました。"; }
+
+std::string unsupportedCodePage(int number) {
+    return "コードページ " + std::to_string(number) + " には対応していません";
+}
+
+std::string unusableCodePageSetting(std::string_view setting, int used) {
+    return "環境変数 MORVANE_CODEPAGE の \"" + toUtf8(fromUtf8(setting)) +
+           "\" は対応しているコード ページの番号ではありません。コード ページ " +
+           std::to_string(used) + " を使います。";
+}
+
+std::string executablePathUnknown(long code) {
+    return "実行ファイルのパスを取得できません。" + systemMessage(code);
+}
+
+std::string sendToFolderTypeWrong() { return "'SendTo' のデータ型が不正です"; }
+
+std::string comFailure(long code, std::string_view classId) {
+    return systemMessage(code) + ", ClassID: " + std::string(classId);
 }
 
 }  // namespace morvane::platform

@@ -1,6 +1,6 @@
-#include "convlist/textfile.hpp"
+#include "textfile/textfile.hpp"
 
-#include "base/codepage.hpp"
+#include "base/text.hpp"
 
 namespace morvane {
 

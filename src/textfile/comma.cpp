@@ -1,4 +1,4 @@
-#include "convlist/comma.hpp"
+#include "textfile/comma.hpp"
 
 namespace morvane {
 

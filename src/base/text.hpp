@@ -1,12 +1,34 @@
-// Decoding and encoding with a code page's tables.
+// Text: UTF-8 and UTF-16, and Windows code pages as tables.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
-
-#include "platform/platform.hpp"
+#include <vector>
 
 namespace morvane {
+
+// UTF conversions that never fail: invalid input becomes U+FFFD.
+std::u16string fromUtf8(std::string_view s);
+std::string toUtf8(std::u16string_view s);
+
+// A Windows code page as two tables. Both platform backends fill it from the system's own
+// conversion, so decoding and encoding are the same code everywhere.
+struct CodePageTable {
+    static constexpr char16_t kNone = 0xFFFF;  // no character: never a valid mapping
+
+    int number = 0;
+    bool doubleByte = false;
+    char16_t substitute = u'?';          // stands for a byte sequence that is not valid
+    std::array<char16_t, 256> single{};  // kNone for lead bytes and invalid bytes
+    std::array<bool, 256> lead{};
+    // pairs[lead * 256 + trail]; kNone where the pair is not a character. Empty for
+    // single-byte code pages.
+    std::vector<char16_t> pairs;
+    // fromUnicode[c]: the bytes for UTF-16 unit c, one byte (< 0x100) or lead << 8 | trail.
+    std::vector<std::uint16_t> fromUnicode;
+};
 
 // The character that starts at p (p < end) and how many bytes it takes. A lead byte that
 // is last, or whose next byte makes no pair with it, gives one substitute and takes one byte.

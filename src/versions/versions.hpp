@@ -1,0 +1,38 @@
+// Illustrator's versions by the names a print shop knows them by: one table for every view
+// and list that names a version.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace morvane {
+
+// A version number as files write it ("16.0.0", "24.3", "8"): only the first two parts count.
+struct VersionNumber {
+    int major = 0;
+    int minor = 0;
+    auto operator<=>(const VersionNumber&) const = default;
+};
+
+// The number at the start of text ("23.0.1", "28.3 (Macintosh)"); nothing when it does not
+// start with a digit or its first part is out of all reason.
+std::optional<VersionNumber> parseVersionNumber(std::u16string_view text);
+
+// The name of a version: "Illustrator 8", "Illustrator 5.5", "CS5.1", "CS6", "CC",
+// "CC 2019", "2024"; a major version later than the table knows is "N.x", so a new
+// release never shows nothing.
+std::u16string versionName(VersionNumber v);
+
+// Every named version, oldest first, with the first number it stands for.
+struct NamedVersion {
+    std::u16string_view name;
+    VersionNumber first;
+};
+std::span<const NamedVersion> namedVersions();
+
+// The first number a name stands for ("CS6" -> 16.0); nothing for a name not in the table.
+std::optional<VersionNumber> versionOfName(std::u16string_view name);
+
+}  // namespace morvane
