@@ -49,7 +49,9 @@ TEST(Versions, EveryNameStandsForItsFirstNumberAndSortsByIt) {
     for (std::size_t i = 0; i < all.size(); ++i) {
         EXPECT_EQ(versionName(all[i].first), all[i].name);
         EXPECT_EQ(versionOfName(all[i].name), all[i].first);
-        if (i > 0) EXPECT_LT(all[i - 1].first, all[i].first);
+        if (i > 0) {
+            EXPECT_LT(all[i - 1].first, all[i].first);
+        }
     }
     EXPECT_EQ(versionOfName(u"CS6"), (VersionNumber{16, 0}));
     EXPECT_FALSE(versionOfName(u"cs6"));
