@@ -8,8 +8,8 @@
 
 #include <csignal>
 
-#include "textfile/textfile.hpp"
 #include "support.hpp"
+#include "textfile/textfile.hpp"
 
 using namespace morvane;
 
