@@ -36,7 +36,7 @@ wine_ready "$out"
 run_tests() {
   local loc=$1 acp=$2 exe
   for exe in platform_tests.exe core_tests.exe; do
-    if (cd "$out/bin" && LC_ALL=$loc MORVANE_EXPECT_ACP=$acp wine "$exe" --gtest_brief=1); then
+    if (cd "$out/bin" && LC_ALL=$loc MORVANE_EXPECT_ACP=$acp timeout 600 wine "$exe" --gtest_brief=1); then
       pass "$exe under $loc (ACP $acp)"
     else
       fail "$exe under $loc (ACP $acp)"

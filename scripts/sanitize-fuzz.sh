@@ -33,7 +33,7 @@ echo "sanitize-fuzz: built in $(($(date +%s) - t0)) s"
 
 # Any report of either sanitizer fails the run.
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-ctest --test-dir "$out" --output-on-failure -j"$jobs" > "$out/ctest.log" 2>&1 || { cat "$out/ctest.log"; exit 1; }
+ctest --test-dir "$out" --output-on-failure --timeout 300 -j"$jobs" > "$out/ctest.log" 2>&1 || { cat "$out/ctest.log"; exit 1; }
 tail -n 3 "$out/ctest.log"
 
 # The batch's reading ahead under the thread sanitizer.
@@ -44,7 +44,7 @@ cmake -S "$root" -B "$tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER
   -DCMAKE_CXX_FLAGS=-fsanitize=thread -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread \
   > "$tsan/configure.log" 2>&1 || { cat "$tsan/configure.log"; exit 1; }
 cmake --build "$tsan" -j"$jobs" --target core_tests
-TSAN_OPTIONS=halt_on_error=1 "$tsan/bin/core_tests" --gtest_filter='InspectBatch.*:Batch.*' \
+TSAN_OPTIONS=halt_on_error=1 timeout 600 "$tsan/bin/core_tests" --gtest_filter='InspectBatch.*:Batch.*' \
   --gtest_repeat=3 > "$tsan/tests.log" 2>&1 || { cat "$tsan/tests.log"; exit 1; }
 echo "sanitize-fuzz: batch tests clean under the thread sanitizer"
 

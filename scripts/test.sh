@@ -27,7 +27,8 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DMORVANE_TESTS=ON -DMORVANE_WERR
   -DMORVANE_CORPUS_DIR="$MORVANE_CORPUS_DIR" \
   -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache
 cmake --build build -j"$jobs"
-ctest --test-dir build --output-on-failure -j"$jobs"
+# A test that hangs fails after 5 minutes (the slowest takes seconds).
+ctest --test-dir build --output-on-failure --timeout 300 -j"$jobs"
 
 step "sanitizers and fuzzing"
 # Sanitizers over the core, CLI and platform tests, then each fuzz target for 30 s.
