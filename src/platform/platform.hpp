@@ -113,6 +113,19 @@ std::string readTextFileBytes(const Path& path);
 // A target that exists and is no regular file (a device, a pipe) is written directly,
 // never replaced; so is a writable file in a folder where no temporary file can go.
 void writeFileAtomic(const Path& path, std::string_view bytes);
+// What writeFileAtomic would refuse of the path itself, said before anything else is done:
+// a folder that is not there, a name the system cannot take, a folder in the name's place.
+// Throws Error with the reason; a device or pipe passes.
+void checkOutputPath(const Path& path);
+
+namespace detail {
+// The temporary files of the atomic writer: "~mrv" + 8 hexadecimal digits of the process
+// id + "-" + 8 more + ".tmp", the same on every system. A later save removes only names of
+// exactly that form, of a process that is gone, and only plain files.
+std::string temporaryName(std::uint32_t pid, std::uint32_t n);
+// The process id in a name of exactly that form; nothing for any other name.
+std::optional<std::uint32_t> temporaryNameOwner(std::u16string_view name);
+}  // namespace detail
 
 // ---- the command line and the console ----
 // The desktop program's arguments after its name, once Qt has taken its own options out of

@@ -264,25 +264,36 @@ void writeInPlace(HANDLE h, std::string_view bytes, const Path& path) {
     if (code != ERROR_SUCCESS) textFileError(code, path);
 }
 
-// Temporary files are "~mrv<pid>-<n>.tmp": a later save removes those whose process is gone.
+// Removes what a killed save left: only names of the writer's one form, of a process that
+// is gone, plain files that nobody holds open (a save on another computer sharing the
+// folder holds its file until it is renamed).
 void removeLeftovers(const std::wstring& folder) {
     WIN32_FIND_DATAW found{};
     HANDLE search = FindFirstFileW((folder + L"~mrv*.tmp").c_str(), &found);
     if (search == INVALID_HANDLE_VALUE) return;
+    constexpr DWORD kNotPlain =
+        FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE;
     do {
         const std::wstring name = found.cFileName;
-        const auto dash = name.find(L'-');
-        if (dash == std::wstring::npos || dash <= 4) continue;
-        const DWORD pid =
-            static_cast<DWORD>(std::wcstoul(name.substr(4, dash - 4).c_str(), nullptr, 16));
-        if (pid == GetCurrentProcessId()) continue;
-        HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+        const auto owner = detail::temporaryNameOwner(win32::u16(name));
+        if (!owner || *owner == 0 || *owner == GetCurrentProcessId() ||
+            (found.dwFileAttributes & kNotPlain))
+            continue;
+        HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, *owner);
         if (process) {
             CloseHandle(process);
             continue;
         }
         if (GetLastError() != ERROR_INVALID_PARAMETER) continue;  // there, but not ours to see
-        DeleteFileW((folder + name).c_str());
+        Handle h(CreateFileW((folder + name).c_str(), DELETE | FILE_READ_ATTRIBUTES, 0, nullptr,
+                             OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+        BY_HANDLE_FILE_INFORMATION info{};
+        if (!h.valid() || !GetFileInformationByHandle(h.get(), &info) ||
+            (info.dwFileAttributes & kNotPlain))
+            continue;
+        FILE_DISPOSITION_INFO dispose{};
+        dispose.DeleteFile = TRUE;
+        SetFileInformationByHandle(h.get(), FileDispositionInfo, &dispose, sizeof dispose);
     } while (FindNextFileW(search, &found));
     FindClose(search);
 }
@@ -313,12 +324,14 @@ void writeFileAtomic(const Path& path, std::string_view bytes) {
     removeLeftovers(folder);
     std::wstring tmp;
     Handle h;
+    const auto pid = static_cast<std::uint32_t>(GetCurrentProcessId());
     for (unsigned i = 0; !h.valid(); ++i) {
-        wchar_t suffix[40];
-        std::swprintf(suffix, 40, L"~mrv%lx-%x.tmp", GetCurrentProcessId(), GetTickCount() + i);
-        tmp = folder + suffix;
-        h = Handle(CreateFileW(tmp.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ, nullptr,
-                               CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+        tmp = folder + win32::wide(fromUtf8(detail::temporaryName(pid, GetTickCount() + i)));
+        // Held open until it is renamed, so no other save's clean-up can take it; the rename
+        // itself needs the sharing of deletion.
+        h = Handle(CreateFileW(tmp.c_str(), GENERIC_WRITE | DELETE,
+                               FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                               FILE_ATTRIBUTE_NORMAL, nullptr));
         if (h.valid()) break;
         const DWORD code = GetLastError();
         if (code == ERROR_FILE_EXISTS && i < 100) continue;
@@ -340,12 +353,13 @@ void writeFileAtomic(const Path& path, std::string_view bytes) {
         textFileError(code, path);
     }
     markForDeletion(h.get(), false);
-    h.reset();
     if (!MoveFileExW(tmp.c_str(), longName.c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         code = GetLastError();
+        markForDeletion(h.get(), true);
+        h.reset();
         DeleteFileW(tmp.c_str());
-        textFileError(code, path);
+        textFileError(inUse && code == ERROR_ACCESS_DENIED ? ERROR_SHARING_VIOLATION : code, path);
     }
 }
 

@@ -185,23 +185,33 @@ TEST(PosixFiles, NextSaveRemovesWhatAKilledSaveLeft) {
     TempDir dir;
     const fs::path file = dir.path() / "mrv.ini";
     test::writeAll(file, "old\r\n");
-    const pid_t gone = [] {
+    const auto gone = static_cast<std::uint32_t>([] {
         const pid_t p = ::fork();
         if (p == 0) ::_exit(0);
         ::waitpid(p, nullptr, 0);
         return p;
-    }();
-    const std::string stale = ".mrv.ini~mrv" + std::to_string(gone) + ".a1B2c3";
-    const std::string live = ".mrv.ini~mrv" + std::to_string(::getppid()) + ".a1B2c3";
+    }());
+    const std::string stale = pf::detail::temporaryName(gone, 1);
     const std::string others[] = {
-        ".mrv.ini~mrvx.a1B2c3", ".other.ini~mrv" + std::to_string(gone) + ".a1B2c3", "mrv.ini.bak"};
-    for (const auto& n : {stale, live}) test::writeAll(dir.path() / n, "half");
+        pf::detail::temporaryName(static_cast<std::uint32_t>(::getppid()), 1),  // alive
+        pf::detail::temporaryName(static_cast<std::uint32_t>(::getpid()), 1),   // this one
+        "~mrvnotes-final.tmp",
+        "~mrv1234-report.tmp",
+        ".mrv.ini~mrv" + std::to_string(gone) + ".a1B2c3",
+        "mrv.ini.bak"};
+    test::writeAll(dir.path() / stale, "half");
     for (const auto& n : others) test::writeAll(dir.path() / n, "keep");
+    // Named as a leftover, but no plain file: a link (to a file of the user's) and a folder.
+    test::writeAll(dir.path() / "notes.txt", "keep");
+    fs::create_symlink("notes.txt", dir.path() / pf::detail::temporaryName(gone, 2));
+    fs::create_directory(dir.path() / pf::detail::temporaryName(gone, 3));
     pf::writeFileAtomic(file, "new\r\n");
     EXPECT_EQ(test::readAll(file), "new\r\n");
     EXPECT_FALSE(fs::exists(dir.path() / stale));
-    EXPECT_TRUE(fs::exists(dir.path() / live));
     for (const auto& n : others) EXPECT_TRUE(fs::exists(dir.path() / n)) << n;
+    EXPECT_TRUE(fs::is_symlink(dir.path() / pf::detail::temporaryName(gone, 2)));
+    EXPECT_TRUE(fs::is_directory(dir.path() / pf::detail::temporaryName(gone, 3)));
+    EXPECT_EQ(test::readAll(dir.path() / "notes.txt"), "keep");
 }
 
 // A save killed while it writes leaves the old file whole; where the system has unnamed

@@ -261,17 +261,32 @@ TEST(Win32Files, NextSaveRemovesWhatAKilledSaveLeft) {
     TempDir dir;
     const fs::path file = dir.path() / "mrv.ini";
     test::writeAll(file, "old\r\n");
-    wchar_t own[40];
-    std::swprintf(own, 40, L"~mrv%lx-1.tmp", GetCurrentProcessId());
-    const fs::path stale = dir.path() / L"~mrvfffffff0-1.tmp";  // no such process
-    const fs::path kept[] = {dir.path() / own, dir.path() / L"~mrvx.tmp",
-                             dir.path() / L"mrv.ini.bak"};
+    auto named = [&](std::uint32_t pid, std::uint32_t n) {
+        return dir.path() / pf::detail::temporaryName(pid, n);
+    };
+    constexpr std::uint32_t gone = 0xfffffff0;  // no such process
+    const fs::path stale = named(gone, 1);
+    // This process's own, the user's and older versions' names.
+    const fs::path kept[] = {named(GetCurrentProcessId(), 2),
+                             dir.path() / L"~mrvnotes-final.tmp",
+                             dir.path() / L"~mrv1234-report.tmp",
+                             dir.path() / L"~mrvfffffff0-1.tmp",
+                             dir.path() / L"~MRVFFFFFFF0-00000005.TMP",
+                             dir.path() / L"mrv.ini.bak",
+                             named(gone, 3)};
     test::writeAll(stale, "half");
     for (const auto& k : kept) test::writeAll(k, "keep");
-    pf::writeFileAtomic(file, "new\r\n");
+    fs::create_directory(named(gone, 4));  // a folder, whatever its name
+    {
+        // A save on another computer holds its file open until it is renamed.
+        OtherHandle held(kept[6], GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE);
+        ASSERT_TRUE(held.ok());
+        pf::writeFileAtomic(file, "new\r\n");
+    }
     EXPECT_EQ(test::readAll(file), "new\r\n");
     EXPECT_FALSE(fs::exists(stale));
-    for (const auto& k : kept) EXPECT_TRUE(fs::exists(k)) << utf8(k);
+    for (const auto& k : kept) EXPECT_EQ(test::readAll(k), "keep") << utf8(k);
+    EXPECT_TRUE(fs::is_directory(named(gone, 4)));
 }
 
 TEST(Win32Files, SameFileHoweverSpelt) {
