@@ -137,7 +137,9 @@ std::vector<Path> programArguments(int argc, char** argv, const std::vector<std:
 int consoleMain(const std::vector<Path>& arguments);
 // An argument's text as UTF-8 (on POSIX its bytes unchanged).
 std::string argumentUtf8(const Path& argument);
-// One line on standard error; a Windows console gets it as UTF-16.
+// One line on standard error. Windows: a console gets it as UTF-16 (shown in the console's
+// own characters); a file or pipe in the ANSI code page, as Windows programs write it.
+// POSIX: UTF-8 bytes.
 void writeErrorLine(const std::string& utf8);
 // Standard output writes bytes as they are (no CR added before LF on Windows).
 void setBinaryStdout();

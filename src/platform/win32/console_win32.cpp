@@ -1,4 +1,5 @@
-// The command line and the console on Windows: wide arguments, UTF-16 on a console.
+// The command line and the console on Windows: wide arguments, UTF-16 on a console, the
+// ANSI code page on a redirected standard error.
 #include "platform/win32/win32.hpp"  // windows.h before the other system headers
 
 #include <fcntl.h>
@@ -26,7 +27,15 @@ void writeErrorLine(const std::string& utf8) {
                       &done, nullptr);
         return;
     }
-    std::fputs((utf8 + "\n").c_str(), stderr);
+    // A file or pipe gets the ANSI code page, as other Windows programs write it there;
+    // UTF-8 only where the system's code page is none the program has tables for.
+    std::string bytes = utf8 + "\n";
+    try {
+        bytes = encode(*codePage(ansiCodePage()), fromUtf8(bytes));
+    } catch (const Error&) {
+    }
+    std::fwrite(bytes.data(), 1, bytes.size(), stderr);
+    std::fflush(stderr);
 }
 
 void setBinaryStdout() { _setmode(_fileno(stdout), _O_BINARY); }
