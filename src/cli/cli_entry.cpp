@@ -46,8 +46,12 @@ constexpr const char* kUsage =
     "  --help                show this help\n"
     "\n"
     "A path that cannot be inspected (missing, unreadable, a device or pipe, too large) is\n"
-    "reported on standard error and skipped; the others are still inspected and converted.\n"
-    "An output that is one of the files or the list is refused before anything is read.\n"
+    "reported on standard error and skipped, and so is a folder that cannot be read; the\n"
+    "others are still inspected and converted. Links inside a folder are not followed.\n"
+    "An output that is one of the files or the list, or whose folder is missing, is\n"
+    "refused before anything is read.\n"
+    "Messages on standard error are UTF-8; on Windows they are shown in the console's own\n"
+    "characters, and written in the system's ANSI code page to a file or pipe.\n"
     "Exit status: 0 when every path was inspected, 1 when any was skipped or the output\n"
     "or the list could not be used, 2 for bad options or a refused output.\n";
 
@@ -149,17 +153,28 @@ std::string sentence(std::string m) {
     return m;
 }
 
+std::string outputFailure(const pf::Path& output, const std::string& why) {
+    return "出力ファイル \"" + pf::shownPath(output) + "\" に書き込めません。" + sentence(why);
+}
+
 // The export would overwrite a file the run reads: refused before anything is read.
 std::optional<std::string> overwritesAnInput(const Options& o, const std::vector<pf::Path>& paths,
                                              const pf::Path& listFile) {
     const std::string target =
         o.output ? "出力ファイル \"" + pf::shownPath(*o.output) + "\" " : std::string("標準出力");
     const pf::Path written = o.output ? *o.output : pf::Path();
-    for (const pf::Path& p : paths)
-        if (pf::sameFile(written, p))
+    // A file whose identity the system will not give could be any of them: not written.
+    const std::string unknown = target + "がどのファイルか確かめられません。何も書き込みません。";
+    for (const pf::Path& p : paths) {
+        const pf::Same same = pf::sameFile(written, p);
+        if (same == pf::Same::Unknown) return unknown;
+        if (same == pf::Same::Yes)
             return target + "は調べるファイル \"" + pf::shownPath(p) +
                    "\" と同じです。何も書き込みません。";
-    if (pf::sameFile(written, listFile))
+    }
+    const pf::Same same = pf::sameFile(written, listFile);
+    if (same == pf::Same::Unknown) return unknown;
+    if (same == pf::Same::Yes)
         return target + "は変換リスト \"" + pf::shownPath(listFile) +
                "\" と同じです。何も書き込みません。";
     return std::nullopt;
@@ -169,7 +184,20 @@ int execute(const Options& o) {
     if (!o.codePageGiven)
         if (const std::string w = pf::codePageSettingWarning(); !w.empty()) say(w);
     const pf::Path listFile = o.list ? *o.list : listPath();
-    const std::vector<pf::Path> paths = expandFolders(o.paths);
+    // An output that cannot be written is said before the batch is read, not after.
+    if (o.output) {
+        try {
+            pf::checkOutputPath(*o.output);
+        } catch (const Error& e) {
+            say(outputFailure(*o.output, e.what()));
+            return 1;
+        }
+    }
+    bool folderSkipped = false;
+    const std::vector<pf::Path> paths = expandFolders(o.paths, [&](const Error& e) {
+        say(sentence(e.what()));
+        folderSkipped = true;
+    });
     if (const auto refused = overwritesAnInput(o, paths, listFile)) {
         say(*refused);
         return 2;
@@ -209,15 +237,13 @@ int execute(const Options& o) {
                 throw Error("標準出力に書き込めません。");
         }
     } catch (const Error& e) {
-        say(o.output ? "出力ファイル \"" + pf::shownPath(*o.output) + "\" に書き込めません。" +
-                           sentence(e.what())
-                     : sentence(e.what()));
+        say(o.output ? outputFailure(*o.output, e.what()) : sentence(e.what()));
         return 1;
     } catch (const std::bad_alloc&) {
         say("出力を作れません。" + pf::systemReason(8));
         return 1;
     }
-    return complete ? 0 : 1;
+    return complete && !folderSkipped ? 0 : 1;
 }
 
 }  // namespace

@@ -42,9 +42,16 @@ std::string unusableCodePageSetting(std::string_view setting, int used);
 std::string executablePathUnknown(long code);
 std::string sendToFolderTypeWrong();
 std::string comFailure(long code, std::string_view classId);
+// 'フォルダー "<full path>" を読み込めません。' and the reason.
+std::string folderMessage(const Path& folder, std::string_view reason);
+// 'フォルダー "<full path>" が見つかりません。'
+std::string folderMissing(const Path& folder);
 namespace detail {
 // The backend's words for a code without a text of ours.
 std::string unlistedSystemMessage(long code);
+// A path's full form as messages show it: on Windows without the "\\?\" the program may
+// have added or the user typed; the path as given when it has no full form.
+std::u16string plainFullPath(const Path& p);
 }  // namespace detail
 
 // ---- code pages ----
@@ -99,8 +106,30 @@ private:
 
 // Whether two paths name the same existing regular file (the same device and inode, or
 // volume and file index), however they are spelt; an empty path stands for the standard
-// output.
-bool sameFile(const Path& a, const Path& b);
+// output. Unknown when one is a file on a disk whose identity the system will not give
+// (Windows, for some handles a shell made): such a file must not be written.
+enum class Same { No, Yes, Unknown };
+Same sameFile(const Path& a, const Path& b);
+
+// ---- folders ----
+// One entry of a folder. A link is never followed: a symbolic link, and on Windows a
+// junction or any other reparse point that stands for another name.
+struct FolderEntry {
+    enum class Kind { File, Folder, Link, Other };
+    Path name;
+    Kind kind = Kind::Other;
+};
+struct FolderListing {
+    // The folder's own identity (device and inode, or volume and file index): a walk that
+    // meets a folder twice has met a loop.
+    std::uint64_t device = 0, index = 0;
+    std::vector<FolderEntry> entries;  // in the system's order, without "." and ".."
+};
+// Whether the path names a folder; a link to one counts (the user named it).
+bool isFolder(const Path& path);
+// Reads one folder: a folder the user named (followLink) or one met on a walk, which is
+// refused when it has become a link. Throws Error naming the folder (folderMessage).
+FolderListing listFolder(const Path& folder, bool followLink);
 
 // ---- text files (mrv.ini, the export) ----
 // Errors carry the program's messages for system codes 2, 3, 4, 5 and others.

@@ -114,6 +114,12 @@ std::size_t InputFile::readAt(std::uint64_t offset, char* buffer, std::size_t le
 
 std::u16string pathText(const Path& p) { return fromUtf8(p.native()); }
 
+std::u16string detail::plainFullPath(const Path& p) {
+    std::error_code ec;
+    const Path full = fs::absolute(p, ec);
+    return pathText(ec ? p : full);
+}
+
 Path pathFromText(std::u16string_view text) { return Path(toUtf8(text)); }
 
 std::u16string fileNameOf(std::u16string_view path) {
@@ -129,14 +135,83 @@ Path executablePath() {
 
 Path executableDir() { return executablePath().parent_path(); }
 
-bool sameFile(const Path& a, const Path& b) {
+Same sameFile(const Path& a, const Path& b) {
     struct stat sa {};
     struct stat sb {};
     auto identify = [](const Path& p, struct stat& st) {
         return (p.empty() ? ::fstat(STDOUT_FILENO, &st) == 0 : ::stat(p.c_str(), &st) == 0) &&
                S_ISREG(st.st_mode);
     };
-    return identify(a, sa) && identify(b, sb) && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    return identify(a, sa) && identify(b, sb) && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino
+               ? Same::Yes
+               : Same::No;
+}
+
+bool isFolder(const Path& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+FolderListing listFolder(const Path& folder, bool followLink) {
+    auto fail = [&](int err) {
+        throw Error(folderMessage(folder, detail::errnoReason(err, folder)));
+    };
+    Fd d;
+    d.fd = ::open(folder.c_str(),
+                  O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK | (followLink ? 0 : O_NOFOLLOW));
+    if (d.fd < 0) fail(errno);
+    struct stat st {};
+    if (::fstat(d.fd, &st) != 0) fail(errno);
+    FolderListing out;
+    out.device = static_cast<std::uint64_t>(st.st_dev);
+    out.index = static_cast<std::uint64_t>(st.st_ino);
+    DIR* dir = ::fdopendir(d.fd);
+    if (!dir) fail(errno);
+    d.fd = -1;  // the stream owns it now
+    using Kind = FolderEntry::Kind;
+    for (;;) {
+        errno = 0;
+        const dirent* e = ::readdir(dir);
+        if (!e) {
+            const int err = errno;
+            ::closedir(dir);
+            if (err != 0) fail(err);
+            break;
+        }
+        const std::string_view name = e->d_name;
+        if (name == "." || name == "..") continue;
+        Kind kind = Kind::Other;
+        unsigned char type = e->d_type;
+        if (type == DT_UNKNOWN) {  // some file systems leave it to a stat
+            struct stat est {};
+            if (::fstatat(::dirfd(dir), e->d_name, &est, AT_SYMLINK_NOFOLLOW) != 0) continue;
+            type = S_ISREG(est.st_mode)   ? DT_REG
+                   : S_ISDIR(est.st_mode) ? DT_DIR
+                   : S_ISLNK(est.st_mode) ? DT_LNK
+                                          : DT_UNKNOWN;
+        }
+        if (type == DT_REG) kind = Kind::File;
+        if (type == DT_DIR) kind = Kind::Folder;
+        if (type == DT_LNK) kind = Kind::Link;
+        out.entries.push_back({Path(std::string(name)), kind});
+    }
+    return out;
+}
+
+void checkOutputPath(const Path& path) {
+    std::error_code ec;
+    Path target = fs::absolute(path, ec);
+    if (ec) target = path;
+    const Path folder = target.parent_path();
+    struct stat st {};
+    if (::stat(target.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) throw Error(notAFileReason(NotAFile::Folder));
+        return;  // a file, device or pipe that is there
+    }
+    const int err = errno;
+    if (err == ENAMETOOLONG) throw Error(systemReason(206));
+    if (err == ENOTDIR || (err == ENOENT && !isFolder(folder))) throw Error(folderMissing(folder));
+    if (err != ENOENT) throw Error(detail::errnoReason(err, target));
 }
 
 bool regularFileExists(const Path& path) {

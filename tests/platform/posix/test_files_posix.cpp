@@ -309,10 +309,12 @@ TEST(PosixFiles, SameFileHoweverSpelt) {
     test::writeAll(b, "x");
     fs::create_hard_link(a, dir.path() / "hard.ai");
     fs::create_symlink(a, dir.path() / "soft.ai");
-    EXPECT_TRUE(pf::sameFile(a, dir.path() / "hard.ai"));
-    EXPECT_TRUE(pf::sameFile(dir.path() / "soft.ai", a));
-    EXPECT_TRUE(pf::sameFile(dir.path() / "." / "a.ai", a));
-    EXPECT_FALSE(pf::sameFile(a, b));
-    EXPECT_FALSE(pf::sameFile(a, dir.path() / "missing.ai"));
-    EXPECT_FALSE(pf::sameFile(dir.path() / "missing.ai", dir.path() / "missing.ai"));
+    const pf::Same yes = pf::Same::Yes, no = pf::Same::No;
+    EXPECT_EQ(pf::sameFile(a, dir.path() / "hard.ai"), yes);
+    EXPECT_EQ(pf::sameFile(dir.path() / "soft.ai", a), yes);
+    EXPECT_EQ(pf::sameFile(dir.path() / "." / "a.ai", a), yes);
+    EXPECT_EQ(pf::sameFile(a, b), no);
+    EXPECT_EQ(pf::sameFile(a, dir.path() / "missing.ai"), no);
+    EXPECT_EQ(pf::sameFile(dir.path() / "missing.ai", dir.path() / "missing.ai"), no);
+    EXPECT_EQ(pf::sameFile(dir.path(), dir.path()), no);
 }

@@ -163,9 +163,7 @@ TEST(Win32Files, AtomicWriteReplacesOrLeavesTheOldFileWhole) {
         // A reader that allows no renaming over the file makes the replacement fail.
         OtherHandle reader(file, GENERIC_READ, FILE_SHARE_READ);
         ASSERT_TRUE(reader.ok());
-        const std::string message = errorOf([&] { pf::writeFileAtomic(file, "lost\r\n"); });
-        EXPECT_TRUE(message == "ファイルへのアクセスが拒否されました" || message == systemText(32))
-            << message;
+        EXPECT_EQ(errorOf([&] { pf::writeFileAtomic(file, "lost\r\n"); }), systemText(32));
     }
     EXPECT_EQ(test::readAll(file), std::string("new\0\r\n", 6));
     int entries = 0;
@@ -294,9 +292,13 @@ TEST(Win32Files, SameFileHoweverSpelt) {
     const fs::path a = dir.path() / "a.ai", b = dir.path() / "b.ai";
     test::writeAll(a, "x");
     test::writeAll(b, "x");
-    EXPECT_TRUE(pf::sameFile(a, dir.path() / L"A.AI"));
-    EXPECT_TRUE(pf::sameFile(dir.path() / L"." / L"a.ai", a));
-    EXPECT_FALSE(pf::sameFile(a, b));
-    EXPECT_FALSE(pf::sameFile(a, dir.path() / "missing.ai"));
-    EXPECT_FALSE(pf::sameFile(L"NUL", L"NUL"));
+    const pf::Same yes = pf::Same::Yes, no = pf::Same::No;
+    EXPECT_EQ(pf::sameFile(a, dir.path() / L"A.AI"), yes);
+    EXPECT_EQ(pf::sameFile(dir.path() / L"." / L"a.ai", a), yes);
+    EXPECT_EQ(pf::sameFile(fs::path(L"\\\\?\\" + a.native()), a), yes);
+    EXPECT_EQ(pf::sameFile(fs::path(a.native() + L". "), a), yes);
+    EXPECT_EQ(pf::sameFile(a, b), no);
+    EXPECT_EQ(pf::sameFile(a, dir.path() / "missing.ai"), no);
+    EXPECT_EQ(pf::sameFile(L"NUL", L"NUL"), no);
+    EXPECT_EQ(pf::sameFile(dir.path(), dir.path()), no);
 }
