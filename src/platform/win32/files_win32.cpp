@@ -529,7 +529,8 @@ void writeFileAtomic(const Path& path, std::string_view bytes) {
     Handle h;
     const auto pid = static_cast<std::uint32_t>(GetCurrentProcessId());
     for (unsigned i = 0; !h.valid(); ++i) {
-        tmp = folder + win32::wide(fromUtf8(detail::temporaryName(pid, GetTickCount() + i)));
+        const std::string name = detail::temporaryName(pid, GetTickCount() + i);  // ASCII
+        tmp = folder + std::wstring(name.begin(), name.end());
         // Held open until it is renamed, so no other save's clean-up can take it; the rename
         // itself needs the sharing of deletion.
         h = Handle(CreateFileW(tmp.c_str(), GENERIC_WRITE | DELETE,
