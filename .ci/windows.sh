@@ -60,15 +60,15 @@ else
 fi
 # The core's own tests are built when they cross-compile; some use POSIX-only calls.
 core_tests=
-if cmake --build "$out" -j "$jobs" --target core_tests > "$out/core_tests.build.log" 2>&1; then
-  core_tests=$out/bin/core_tests.exe
+if cmake --build "$out" -j "$jobs" --target core_tests cli_tests > "$out/core_tests.build.log" 2>&1; then
+  core_tests="$out/bin/core_tests.exe $out/bin/cli_tests.exe"
 else
   echo "windows: NOTE core_tests.exe does not cross-compile, not run; first errors:"
   grep -m 5 -E 'error' "$out/core_tests.build.log" | sed 's/^/    /'
 fi
 dump_exe=$out/codepage_dump.exe
 if ! x86_64-w64-mingw32-g++-posix -std=c++20 -O1 -static -I"$root/src" \
-    "$root/tests/platform/win32/codepage_dump.cpp" "$out/libmorvane_platform.a" \
+    "$root/tests/platform/win32/codepage_dump.cpp" "$out/libmorvane_platform.a" "$out/libmorvane_base.a" \
     -lole32 -luuid -lshell32 -lversion -ladvapi32 -o "$dump_exe"; then
   fail "build of codepage_dump.exe"
   dump_exe=
@@ -128,7 +128,7 @@ mkdir -p "$cmp_dir"
 # The code page tables themselves, every supported code page.
 if [ -n "$dump_exe" ] && [ -f "$linux/libmorvane_platform.a" ]; then
   if ${CXX:-g++} -std=c++20 -O1 -I"$root/src" "$root/tests/platform/win32/codepage_dump.cpp" \
-      "$linux/libmorvane_platform.a" -o "$cmp_dir/codepage_dump" &&
+      "$linux/libmorvane_platform.a" "$linux/libmorvane_base.a" -o "$cmp_dir/codepage_dump" &&
      "$cmp_dir/codepage_dump" > "$cmp_dir/tables.linux" &&
      wine "$dump_exe" | tr -d '\r' > "$cmp_dir/tables.windows" &&
      cmp -s "$cmp_dir/tables.linux" "$cmp_dir/tables.windows"; then
@@ -202,6 +202,40 @@ for run in "${runs[@]}"; do
   [ ${#files[@]} -eq 0 ] && continue
   compare_in "$corpus" "${#files[@]} corpus files" "$acp" "$loc" "$list" \
     "${files[@]:0:1}" "no-such-file.eps" "${files[@]:1}"
+  # A folder as the window's drop and the CLI take it: a subfolder past 260 characters and a
+  # link back up (which Wine shows as a folder), in the same order, with the same status.
+  tree=$cmp_dir/tree-$acp
+  deep=$tree/b/$(printf 'x%.0s' {1..130})/$(printf 'y%.0s' {1..130})
+  mkdir -p "$deep" "$tree/c"
+  cp "$corpus/${files[0]}" "$tree/a.ai"
+  cp "$corpus/${files[1]}" "$deep/deep.eps"
+  cp "$corpus/${files[2]}" "$tree/c/Z.AI"
+  ln -sfn .. "$tree/c/up"
+  (cd "$tree" && "$linux/bin/morvane-cli" --codepage "$acp" --view detail . \
+    > "$cmp_dir/tree-$acp.linux" 2> /dev/null)
+  lrc=$?
+  (cd "$tree" && LC_ALL=$loc timeout 60 wine "$out/bin/morvane-cli.exe" --view detail . \
+    > "$cmp_dir/tree-$acp.windows" 2> /dev/null)
+  wrc=$?
+  if [ "$lrc/$wrc" = 0/0 ] && [ "$(grep -c . "$cmp_dir/tree-$acp.linux")" -ge 5 ] &&
+     cmp -s "$cmp_dir/tree-$acp.linux" "$cmp_dir/tree-$acp.windows"; then
+    pass "a folder with a long subfolder and a link loop under $loc = Linux"
+  else
+    fail "a folder with a long subfolder and a link loop under $loc (status $lrc/$wrc; cmp $cmp_dir/tree-$acp.linux $cmp_dir/tree-$acp.windows)"
+  fi
+  # The standard output opened by the shell on an input: Wine gives such a handle no
+  # index, and it must be refused all the same.
+  for redirect in '1<>' '>>'; do
+    cp "$corpus/${files[0]}" "$cmp_dir/input.ai"
+    sum=$(md5sum < "$cmp_dir/input.ai")
+    (cd "$cmp_dir" && eval "LC_ALL=$loc wine \"$out/bin/morvane-cli.exe\" input.ai ${redirect}input.ai" 2> /dev/null)
+    wrc=$?
+    if [ "$wrc" = 2 ] && [ "$(md5sum < "$cmp_dir/input.ai")" = "$sum" ]; then
+      pass "standard output ${redirect} an input refused under $loc"
+    else
+      fail "standard output ${redirect} an input under $loc: status $wrc, the input changed or not"
+    fi
+  done
   # --output writes the same bytes through the atomic text-file layer.
   (cd "$corpus" && LC_ALL=$loc wine "$out/bin/morvane-cli.exe" --view detail --output \
     "$cmp_dir/$acp-output.windows" "${files[@]}" 2> /dev/null)
