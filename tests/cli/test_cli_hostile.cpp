@@ -94,13 +94,13 @@ struct Case {
     // standard output (unless the case sends it elsewhere itself).
     std::string args;
     int status;
-    std::vector<std::string> says;     // each on standard error, {d} as above
-    std::vector<std::string> rows;     // each in the CSV written
-    std::vector<std::string> written;  // entries of the fixture the case may change
-    std::string env = "";              // variables for the program
-    bool noCodePage = false;           // leave the code page to the environment
-    bool onlySays = false;             // standard error holds nothing but `says`
-    bool asNobody = false;             // run unprivileged, so that permissions bind
+    std::vector<std::string> says;          // each on standard error, {d} as above
+    std::vector<std::string> rows = {};     // each in the CSV written
+    std::vector<std::string> written = {};  // entries of the fixture the case may change
+    std::string env = "";                   // variables for the program
+    bool noCodePage = false;                // leave the code page to the environment
+    bool onlySays = false;                  // standard error holds nothing but `says`
+    bool asNobody = false;                  // run unprivileged, so that permissions bind
 };
 
 }  // namespace
@@ -244,10 +244,13 @@ TEST(CliHostile, EachCaseSaysWhyAndLosesNothing) {
             const std::string text = replaceAll(said, "{d}", d);
             const auto at = r.err.find(text);
             EXPECT_NE(at, std::string::npos) << "want: " << text << "\ngot: " << r.err;
-            if (at != std::string::npos)
+            if (at != std::string::npos) {
                 EXPECT_EQ(r.err.find(text, at + 1), std::string::npos) << "said twice";
+            }
         }
-        if (c.says.empty()) EXPECT_EQ(r.err, "");
+        if (c.says.empty()) {
+            EXPECT_EQ(r.err, "");
+        }
         if (c.onlySays) {
             std::string all;
             for (const std::string& said : c.says) all += replaceAll(said, "{d}", d) + "\n";
@@ -256,8 +259,9 @@ TEST(CliHostile, EachCaseSaysWhyAndLosesNothing) {
         for (const std::string& row : c.rows) {
             const auto at = r.out.find(row);
             EXPECT_NE(at, std::string::npos) << r.out;
-            if (at != std::string::npos)
+            if (at != std::string::npos) {
                 EXPECT_EQ(r.out.find(row, at + 1), std::string::npos) << "twice: " << r.out;
+            }
         }
 
         auto after = snapshot(fixture);

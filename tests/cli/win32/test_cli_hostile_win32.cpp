@@ -155,9 +155,9 @@ struct Case {
     const char* what;
     std::wstring args;  // {d} is the fixture folder, {long} the subfolder past 260 characters
     DWORD status;
-    std::vector<std::string> says;      // each on standard error (UTF-8 here), {d} as above
-    std::vector<std::string> rows;      // each once in the CSV written
-    std::vector<std::wstring> written;  // entries of the fixture the case may change
+    std::vector<std::string> says;           // each on standard error (UTF-8 here), {d} as above
+    std::vector<std::string> rows = {};      // each once in the CSV written
+    std::vector<std::wstring> written = {};  // entries of the fixture the case may change
     enum class Out { File, AppendInput, ReadWriteInput } out = Out::File;
     bool onlySays = false;  // standard error holds nothing but `says`
     bool hold = false;      // another program holds out.csv, as a spreadsheet does
@@ -279,16 +279,22 @@ TEST(CliHostileWin32, EachCaseSaysWhyAndLosesNothing) {
             all += text + "\r\n";
             const auto at = r.err.find(text);
             EXPECT_NE(at, std::string::npos) << "want: " << text << "\ngot: " << r.err;
-            if (at != std::string::npos)
+            if (at != std::string::npos) {
                 EXPECT_EQ(r.err.find(text, at + 1), std::string::npos) << "said twice";
+            }
         }
-        if (c.says.empty()) EXPECT_EQ(r.err, "");
-        if (c.onlySays) EXPECT_EQ(r.err, all);
+        if (c.says.empty()) {
+            EXPECT_EQ(r.err, "");
+        }
+        if (c.onlySays) {
+            EXPECT_EQ(r.err, all);
+        }
         for (const std::string& row : c.rows) {
             const auto at = r.out.find(row);
             EXPECT_NE(at, std::string::npos) << r.out;
-            if (at != std::string::npos)
+            if (at != std::string::npos) {
                 EXPECT_EQ(r.out.find(row, at + 1), std::string::npos) << "twice: " << r.out;
+            }
         }
 
         snapshot(fixture, L"", after);
