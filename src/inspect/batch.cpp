@@ -262,12 +262,15 @@ Visit visit(platform::Path folder, platform::FolderListing listing) {
 void walk(const platform::Path& root, std::vector<platform::Path>& out,
           const std::function<void(const Error&)>& unreadable) {
     using Kind = platform::FolderEntry::Kind;
-    std::set<std::pair<std::uint64_t, std::uint64_t>> seen;  // a folder met twice is a loop
+    // A folder met twice is a loop (or a bind mount): walked once. A folder whose identity
+    // the system does not give is walked whatever it is; without links no loop is left.
+    std::set<std::array<std::uint64_t, 3>> seen;
     std::vector<Visit> stack;
     auto enter = [&](const platform::Path& folder, bool followLink) {
         try {
             platform::FolderListing listing = platform::listFolder(folder, followLink);
-            if (seen.insert({listing.device, listing.index}).second)
+            const bool known = listing.index != 0 || listing.indexHigh != 0;
+            if (!known || seen.insert({listing.device, listing.index, listing.indexHigh}).second)
                 stack.push_back(visit(folder, std::move(listing)));
         } catch (const Error& e) {
             if (unreadable) unreadable(e);

@@ -120,9 +120,10 @@ struct FolderEntry {
     Kind kind = Kind::Other;
 };
 struct FolderListing {
-    // The folder's own identity (device and inode, or volume and file index): a walk that
-    // meets a folder twice has met a loop.
-    std::uint64_t device = 0, index = 0;
+    // The folder's own identity (device and inode, or volume and file id): a walk that
+    // meets a folder twice has met a loop. An index of 0 is not known (some network
+    // shares give none) and matches nothing.
+    std::uint64_t device = 0, index = 0, indexHigh = 0;
     std::vector<FolderEntry> entries;  // in the system's order, without "." and ".."
 };
 // Whether the path names a folder; a link to one counts (the user named it).

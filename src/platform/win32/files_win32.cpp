@@ -350,8 +350,17 @@ FolderListing listFolder(const Path& folder, bool followLink) {
             fail(ERROR_CANT_RESOLVE_FILENAME);  // it became a link after it was listed
     }
     FolderListing out;
-    out.device = info.dwVolumeSerialNumber;
-    out.index = (std::uint64_t(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    // ReFS ids take 128 bits, of which the older call gives only a part.
+    FILE_ID_INFO id{};
+    if (GetFileInformationByHandleEx(h.get(), FileIdInfo, &id, sizeof id) &&
+        id.VolumeSerialNumber) {
+        out.device = id.VolumeSerialNumber;
+        std::memcpy(&out.index, id.FileId.Identifier, sizeof out.index);
+        std::memcpy(&out.indexHigh, id.FileId.Identifier + sizeof out.index, sizeof out.indexHigh);
+    } else {
+        out.device = info.dwVolumeSerialNumber;
+        out.index = (std::uint64_t(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    }
 
     const std::wstring pattern = name + (name.ends_with(L'\\') ? L"*" : L"\\*");
     WIN32_FIND_DATAW found{};
