@@ -105,6 +105,9 @@ bool sameFile(const Path& a, const Path& b);
 // ---- text files (mrv.ini, the export) ----
 // Errors carry the program's messages for system codes 2, 3, 4, 5 and others.
 bool regularFileExists(const Path& path);
+// Whether the path names the system's empty device (/dev/null; NUL on Windows, in any
+// folder and letter case), which scripts name for "no file".
+bool isNullDevice(const Path& path);
 // All bytes of an existing file.
 std::string readTextFileBytes(const Path& path);
 // Writes the whole content atomically: a temporary file in the same folder, renamed

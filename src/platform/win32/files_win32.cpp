@@ -228,6 +228,11 @@ bool regularFileExists(const Path& path) {
     return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+bool isNullDevice(const Path& path) {
+    // Windows makes "NUL" in any folder the device's own name.
+    return _wcsicmp(win32::fullPath(path).c_str(), L"\\\\.\\NUL") == 0;
+}
+
 std::string readTextFileBytes(const Path& path) {
     const std::wstring name = checkedName(path);
     DWORD code = 0;
