@@ -129,6 +129,9 @@ int consoleMain(const std::vector<Path>& arguments);
 std::string argumentUtf8(const Path& argument);
 // One line on standard error; a Windows console gets it as UTF-16.
 void writeErrorLine(const std::string& utf8);
+// Text for a person on standard output (the help, the version), written as the error
+// lines are: a Windows console gets it as UTF-16, anything else the UTF-8 bytes.
+void writeOutput(const std::string& utf8);
 // Standard output writes bytes as they are (no CR added before LF on Windows).
 void setBinaryStdout();
 
