@@ -10,7 +10,6 @@
 
 namespace morvane {
 
-inline constexpr char16_t kListMissingWarning[] = u"変換リスト [mrv.ini] が見つかりません。";
 inline constexpr char16_t kListSaved[] = u"保存しました。";
 
 platform::Path listPath();  // mrv.ini beside the executable

@@ -162,7 +162,6 @@ TEST(ConversionList, LoadsEveryLineAsARow) {
         EXPECT_EQ(rowsOf(none), (std::vector<Fields>{{u"", u""}, {u"", u""}}));
     }
     EXPECT_EQ(nulls, 1);
-    EXPECT_EQ(toUtf8(kListMissingWarning), "変換リスト [mrv.ini] が見つかりません。");
 }
 
 TEST(ConversionList, SavedListLoadsBackCellForCell) {
