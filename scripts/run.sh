@@ -16,7 +16,8 @@ if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   cmake --build build -j"$jobs" --target morvane
   exec build/bin/morvane "${files[@]}"
 fi
-cmake --build build -j"$jobs" --target morvane-cli
+# The build's progress on the error stream: the views alone on the output.
+cmake --build build -j"$jobs" --target morvane-cli >&2
 echo "No display: the headless inspector shows the simple view and the check view instead"
 echo "(code page 932, written in UTF-8)."
 for view in simple check; do
