@@ -324,3 +324,31 @@ TEST(Cli, JsonAgreesWithTheViews) {
     EXPECT_EQ(files[4]["simple"]["saved"], "CS6");
     EXPECT_EQ(files[4]["detail"]["link_count"], 2);
 }
+
+// The samples a fresh clone shows (scripts/run.sh and the README's quick start): each
+// shows what it was made for, with the built-in list naming the formats.
+TEST(Cli, SamplesShowWhatTheyWereMadeFor) {
+    const std::string samples = " " + quote(MORVANE_SAMPLES);
+    CliRun r = run("--codepage 932 --encoding utf-8" + samples);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "ファイル名,作成バージョン,保存バージョン\r\n"
+              "flyer-cs6.ai,\"Adobe Illustrator CS6 (Windows)\",CS6\r\n"
+              "logo-2024-as-cs5.ai,\"Adobe Illustrator 28.3 (Macintosh)\",CS5\r\n"
+              "mac-logo-ai55.eps,,\"Illustrator 5.5\"\r\n"
+              "stamp-ai10-as-ai8-bin.eps,10.0,\"Illustrator 8\"\r\n"
+              "ポスター_A4.ai,\"Adobe Illustrator CC 23.0 (Windows)\",CC\r\n"
+              ",,\r\n");
+    r = run("--codepage 932 --encoding utf-8 --view check" + samples);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "ファイル名,使用フォント,リンク,リンク切れ,カラーモード,アートボードサイズ\r\n"
+              "flyer-cs6.ai,,0/0,,RGB,\"297.0 × 210.0 mm\"\r\n"
+              "logo-2024-as-cs5.ai,\"1: HiraginoSans-W6\",0/0,,CMYK,\"100.0 × 50.0 mm\"\r\n"
+              "mac-logo-ai55.eps,\"2: GothicBBB-Medium-83pv-RKSJ-H, Ryumin-Light-83pv-RKSJ-H\","
+              "0/0,,,\"60.0 × 20.1 mm\"\r\n"
+              "stamp-ai10-as-ai8-bin.eps,\"1: Helvetica-Bold\",0/0,,,\"100.0 × 50.0 mm\"\r\n"
+              "ポスター_A4.ai,\"2: KozGoPr6N-Bold, KozMinPr6N-Regular\",1/2,背景.tif,CMYK,"
+              "\"210.0 × 297.0 mm\"\r\n"
+              ",,,,,\r\n");
+}
