@@ -348,10 +348,14 @@ void TF_main::FormCreate() {
 
         // Without mrv.ini the built-in list names Illustrator's formats; 保存 writes it.
         TextEncoding encoding = TextEncoding::Ansi;
-        if (loadList(list_, listFile(), cp(), &encoding) == ListLoad::Missing)
-            loadBuiltInList(list_);
-        else
-            listEncoding_ = encoding;
+        try {
+            if (loadList(list_, listFile(), cp(), &encoding) == ListLoad::Missing)
+                loadBuiltInList(list_);
+            else
+                listEncoding_ = encoding;
+        } catch (const Error& e) {
+            throw Error(listUnreadable(listFile(), e.what()));
+        }
         {
             const QSignalBlocker block(StringGrid2);
             StringGrid2->setCurrentCell(0, 1);

@@ -253,8 +253,7 @@ int execute(const Options& o) {
                 loadBuiltInList(conv);
         }
     } catch (const std::exception& e) {
-        say("変換リスト \"" + pf::shownPath(*listFile) + "\" を読み込めません。" +
-            sentence(e.what()));
+        say(listUnreadable(*listFile, sentence(e.what())));
         return 1;
     }
 

@@ -79,6 +79,11 @@ ListLoad loadList(Table& list, const platform::Path& path, const CodePageTable& 
     return ListLoad::Loaded;
 }
 
+std::string listUnreadable(const platform::Path& path, std::string_view reason) {
+    return "変換リスト \"" + platform::shownPath(path) + "\" を読み込めません。" +
+           std::string(reason);
+}
+
 void saveList(const Table& list, const platform::Path& path, const CodePageTable& cp,
               TextEncoding encoding) {
     std::vector<std::u16string> lines;

@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "base/table.hpp"
 #include "platform/platform.hpp"
@@ -32,6 +33,8 @@ enum class ListLoad { Loaded, Missing };
 // before a failure stay. A null device is an empty list. Throws Error.
 ListLoad loadList(Table& list, const platform::Path& path, const CodePageTable& cp,
                   TextEncoding* encoding = nullptr);
+// The message for a list that exists but cannot be read: the list's full path, then why.
+std::string listUnreadable(const platform::Path& path, std::string_view reason);
 // Saves in the encoding given, the code page by default.
 void saveList(const Table& list, const platform::Path& path, const CodePageTable& cp,
               TextEncoding encoding = TextEncoding::Ansi);
