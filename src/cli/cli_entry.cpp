@@ -267,7 +267,7 @@ int execute(const Options& o) {
     ctx.check = wantCheck;
     const bool complete = inspectBatch(paths, ctx, OnFailure::SkipFile, [&](const Error& e) {
         say(sentence(e.what()));
-        recorder.failed(sentence(e.what()));
+        if (o.json) recorder.failed(sentence(e.what()));
     });
 
     const Table& chosen = o.view == "simple" ? simple : o.view == "check" ? check : detail;
