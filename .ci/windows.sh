@@ -150,12 +150,13 @@ printf '%%%%DocumentFiles:\r\n%%%%+ skipped\r\n%%%%+ counted\n\r%%%%+ after LF C
 : > "$gen/empty.ai"
 
 # Runs morvane-cli of both builds in a folder, with bare names so the name columns agree.
+# The lists are those in the array lists (default: none given, so the program's own).
 compare_in() {
-  local dir=$1 label=$2 acp=$3 loc=$4 list=$5
-  shift 5
+  local dir=$1 label=$2 acp=$3 loc=$4
+  shift 4
   local batch=("$@") view listArg tag opts lrc wrc what
   for view in simple detail; do
-    for listArg in default "$list"; do
+    for listArg in "${lists[@]}"; do
       tag=$label-$acp-$view-$(basename "$listArg" .ini)
       opts=(--view "$view")
       [ "$listArg" != default ] && opts+=(--list "$listArg")
@@ -177,6 +178,53 @@ compare_in() {
   done
 }
 
+# What scripts rely on, in each code page: NUL as no list, JSON as the Linux build writes
+# it (but for the paths), the version and the help.
+script_checks() {
+  local dir=$1 acp=$2 loc=$3
+  shift 3
+  local batch=("$@") tag=$cmp_dir/script-$acp
+  (cd "$dir" && LC_ALL=$loc wine "$out/bin/morvane-cli.exe" --list NUL "${batch[@]}" > "$tag.nul" 2> /dev/null)
+  (cd "$dir" && LC_ALL=$loc wine "$out/bin/morvane-cli.exe" --no-list "${batch[@]}" > "$tag.nolist" 2> /dev/null)
+  if [ -s "$tag.nul" ] && cmp -s "$tag.nul" "$tag.nolist"; then
+    pass "morvane-cli.exe --list NUL under $loc converts nothing, as --no-list"
+  else
+    fail "morvane-cli.exe --list NUL under $loc differs from --no-list (cmp $tag.nul $tag.nolist)"
+  fi
+  (cd "$dir" && LC_ALL=$loc wine "$out/bin/morvane-cli.exe" --format json "${batch[@]}" no-such-file.eps \
+    > "$tag.json.windows" 2> /dev/null)
+  (cd "$dir" && "$linux/bin/morvane-cli" --codepage "$acp" --format json "${batch[@]}" no-such-file.eps \
+    > "$tag.json.linux" 2> /dev/null)
+  if python3 - "$tag.json.linux" "$tag.json.windows" <<'PY'
+import json, sys
+def load(name):
+    with open(name, encoding="utf-8") as f:
+        files = json.load(f)
+    for o in files:
+        o.pop("path")
+        o.pop("error", None)  # worded by each system
+    return files
+a, b = load(sys.argv[1]), load(sys.argv[2])
+sys.exit(0 if a == b and len(a) > 1 else 1)
+PY
+  then
+    pass "morvane-cli.exe --format json under $loc = Linux --codepage $acp (valid UTF-8 JSON)"
+  else
+    fail "morvane-cli.exe --format json under $loc differs from Linux (diff $tag.json.linux $tag.json.windows)"
+  fi
+  local version help first
+  version=$(LC_ALL=$loc wine "$out/bin/morvane-cli.exe" --version 2> /dev/null | tr -d '\r')
+  help=$(LC_ALL=$loc wine "$out/bin/morvane-cli.exe" --help 2> /dev/null | head -1 | tr -d '\r')
+  first="Usage: morvane-cli"
+  [ "$acp" = 932 ] && first="使い方: morvane-cli"
+  if [ "$version" = "Morvane Version $(sed -n 's/^project(Morvane VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")" ] &&
+     [ "${help#"$first"}" != "$help" ]; then
+    pass "morvane-cli.exe --version and --help under $loc ($version; $first)"
+  else
+    fail "morvane-cli.exe --version or --help under $loc: '$version', '$help'"
+  fi
+}
+
 files=()
 if [ -d "$corpus" ]; then
   corpus=$(cd "$corpus" && pwd)
@@ -196,11 +244,23 @@ for run in "${runs[@]}"; do
   else
     printf 'raw,name\nAdobe Illustrator(R) 8.0,Illustrator 8 é\n13.0.1,CS3 "13"\nAdobe Illustrator CS4,CS4\n'
   fi | sed 's/$/\r/' | iconv -f UTF-8 -t "CP$acp" > "$list"
+  # The same list as Notepad saves it in UTF-8, with and without a byte-order mark.
+  printf '変換前,変換後\r\nAdobe Illustrator(R) 8.0,イラストレーター 8\r\n13.0.1,CS3 "13"\r\n' \
+    > "$cmp_dir/list-$acp-utf8.ini"
+  { printf '\xef\xbb\xbf'; cat "$cmp_dir/list-$acp-utf8.ini"; } > "$cmp_dir/list-$acp-bom.ini"
   # A missing file in each batch: skipped with status 1 by both.
-  compare_in "$gen" "${#made[@]} generated files" "$acp" "$loc" "$list" \
+  lists=(default "$list" "$cmp_dir/list-$acp-utf8.ini" "$cmp_dir/list-$acp-bom.ini")
+  compare_in "$gen" "${#made[@]} generated files" "$acp" "$loc" \
     "${made[@]:0:1}" "no-such-file.eps" "${made[@]:1}"
+  script_checks "$gen" "$acp" "$loc" "${made[@]}"
+  # The project's own samples, with the built-in list and the others.
+  mapfile -t samples < <(cd "$root/samples" && find . -maxdepth 1 -type f \( -name '*.ai' -o \
+    -name '*.eps' \) -printf '%f\n' | LC_ALL=C sort)
+  compare_in "$root/samples" "${#samples[@]} sample files" "$acp" "$loc" \
+    "${samples[@]:0:1}" "no-such-file.eps" "${samples[@]:1}"
   [ ${#files[@]} -eq 0 ] && continue
-  compare_in "$corpus" "${#files[@]} corpus files" "$acp" "$loc" "$list" \
+  lists=(default "$list")
+  compare_in "$corpus" "${#files[@]} corpus files" "$acp" "$loc" \
     "${files[@]:0:1}" "no-such-file.eps" "${files[@]:1}"
   # A folder as the window's drop and the CLI take it: a subfolder past 260 characters and a
   # link back up (which Wine shows as a folder), in the same order, with the same status.

@@ -135,6 +135,9 @@ FolderListing listFolder(const Path& folder, bool followLink);
 // ---- text files (mrv.ini, the export) ----
 // Errors carry the program's messages for system codes 2, 3, 4, 5 and others.
 bool regularFileExists(const Path& path);
+// Whether the path names the system's empty device (/dev/null; NUL on Windows, in any
+// folder and letter case), which scripts name for "no file".
+bool isNullDevice(const Path& path);
 // All bytes of an existing file.
 std::string readTextFileBytes(const Path& path);
 // Writes the whole content atomically: a temporary file in the same folder, renamed
@@ -171,6 +174,9 @@ std::string argumentUtf8(const Path& argument);
 // own characters); a file or pipe in the ANSI code page, as Windows programs write it.
 // POSIX: UTF-8 bytes.
 void writeErrorLine(const std::string& utf8);
+// Text for a person on standard output (the help, the version), written as the error
+// lines are: a Windows console gets it as UTF-16, a file or pipe the ANSI code page.
+void writeOutput(const std::string& utf8);
 // Standard output writes bytes as they are (no CR added before LF on Windows).
 void setBinaryStdout();
 

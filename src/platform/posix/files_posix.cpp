@@ -219,6 +219,13 @@ bool regularFileExists(const Path& path) {
     return fs::is_regular_file(path, ec);
 }
 
+bool isNullDevice(const Path& path) {
+    struct stat st {};
+    struct stat null {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISCHR(st.st_mode) &&
+           ::stat("/dev/null", &null) == 0 && st.st_rdev == null.st_rdev;
+}
+
 std::string readTextFileBytes(const Path& path) {
     struct stat st {};
     // A device would be read for ever; a pipe is read to its end, as a shell's "<(...)" is.

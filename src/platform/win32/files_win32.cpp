@@ -417,6 +417,11 @@ bool regularFileExists(const Path& path) {
     return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+bool isNullDevice(const Path& path) {
+    // Windows makes "NUL" in any folder the device's own name.
+    return _wcsicmp(win32::fullPath(path).c_str(), L"\\\\.\\NUL") == 0;
+}
+
 std::string readTextFileBytes(const Path& path) {
     const std::wstring full = win32::fullPath(path);
     DWORD code = 0;

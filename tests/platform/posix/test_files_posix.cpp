@@ -131,6 +131,21 @@ TEST(PosixFiles, TextFilesAreNeverReadFromADevice) {
     EXPECT_EQ(pf::readTextFileBytes(fifo), "");
 }
 
+// Scripts name /dev/null for "no file"; no other device or file is taken for it.
+TEST(PosixFiles, OnlyTheNullDeviceIsTheNullDevice) {
+    TempDir dir;
+    test::writeAll(dir.path() / "null", "");
+    const fs::path link = dir.path() / "to-null";
+    fs::create_symlink("/dev/null", link);
+    const std::pair<fs::path, bool> cases[] = {
+        {"/dev/null", true},          {link, true},
+        {"/dev/zero", false},         {"/dev/tty", false},
+        {dir.path() / "null", false}, {dir.path(), false},
+        {"/no/such/null", false},
+    };
+    for (const auto& [path, null] : cases) EXPECT_EQ(pf::isNullDevice(path), null) << path;
+}
+
 // A device or pipe given as the target is written to, never replaced by a file.
 TEST(PosixFiles, DevicesAndPipesAreWrittenNotReplaced) {
     Deadline deadline(20);

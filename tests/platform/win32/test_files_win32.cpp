@@ -226,6 +226,21 @@ TEST(Win32Files, DevicesAndPipesAreRefusedAsInputAndWrittenAsOutput) {
     EXPECT_NE(errorOf([] { pf::readTextFileBytes(L"CON"); }).find("デバイスは読み込めません。"),
               std::string::npos);
 
+    // NUL, in any folder and letter case, is the empty device scripts name for "no file".
+    TempDir names;
+    test::writeAll(names.path() / "NUL-list.ini", "");
+    const std::pair<fs::path, bool> nulls[] = {
+        {L"NUL", true},
+        {L"nul", true},
+        {L"\\\\.\\NUL", true},
+        {names.path() / L"NUL", true},
+        {L"CON", false},
+        {fs::path(pipeName), false},
+        {names.path() / L"NUL-list.ini", false},
+        {names.path(), false},
+    };
+    for (const auto& [path, null] : nulls) EXPECT_EQ(pf::isNullDevice(path), null) << utf8(path);
+
     // Written into, as a shell writes "> NUL" or into a pipe.
     TempDir dir;
     const fs::path old = fs::current_path();
