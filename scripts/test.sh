@@ -23,8 +23,8 @@ step "format of the sources (clang-format)"
 git ls-files -z '*.cpp' '*.hpp' | xargs -0 clang-format --dry-run --Werror
 
 step "Linux build and tests"
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DMORVANE_TESTS=ON -DMORVANE_WERROR=ON \
-  -DMORVANE_CORPUS_DIR="$MORVANE_CORPUS_DIR" \
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DMORVANE_TESTS=ON -DMORVANE_BENCH=ON \
+  -DMORVANE_WERROR=ON -DMORVANE_CORPUS_DIR="$MORVANE_CORPUS_DIR" \
   -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache
 cmake --build build -j"$jobs"
 # A test that hangs fails after 5 minutes (the slowest takes seconds).

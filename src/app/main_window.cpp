@@ -346,8 +346,16 @@ void TF_main::FormCreate() {
             CheckBox1Click();
         }
 
-        if (loadList(list_, listFile(), cp()) == ListLoad::Missing)
-            dialogs_.warning(nullptr, q(kWarningTitle), q(kListMissingWarning));
+        // Without mrv.ini the built-in list names Illustrator's formats; 保存 writes it.
+        TextEncoding encoding = TextEncoding::Ansi;
+        try {
+            if (loadList(list_, listFile(), cp(), &encoding) == ListLoad::Missing)
+                loadBuiltInList(list_);
+            else
+                listEncoding_ = encoding;
+        } catch (const Error& e) {
+            throw Error(listUnreadable(listFile(), e.what()));
+        }
         {
             const QSignalBlocker block(StringGrid2);
             StringGrid2->setCurrentCell(0, 1);
@@ -505,7 +513,9 @@ void TF_main::CheckBox1Click() {
 // ---- conversion list ----
 
 void TF_main::ListSave() {
-    saveList(list_, listFile(), cp());
+    // A list read from a file is saved as it came; a new one as its characters allow.
+    if (!listEncoding_) listEncoding_ = newListEncoding(list_, cp());
+    saveList(list_, listFile(), cp(), *listEncoding_);
     dialogs_.information(this, boxTitle(), q(kListSaved));
 }
 

@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "about/about_box.hpp"
@@ -186,6 +187,8 @@ private:
     Table detail_ = makeView(View::Detail);
     Table check_ = makeView(View::Check);
     Table list_ = emptyList();
+    // The encoding mrv.ini was read in; nothing while the list is the built-in one.
+    std::optional<TextEncoding> listEncoding_;
     class BatchProgress;
     class SourceText;
     std::unique_ptr<ResultSink> sink_;

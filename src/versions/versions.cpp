@@ -44,6 +44,12 @@ constexpr NamedVersion kNamed[] = {
     {u"2026", {30, 0}},
 };
 
+// From Illustrator 3 on, 3.2 with its own number.
+constexpr VersionNumber kHeaderFormats[] = {
+    {3, 0},  {3, 2},  {4, 0},  {5, 0},  {5, 5},  {6, 0},  {7, 0},  {8, 0},  {9, 0},
+    {10, 0}, {11, 0}, {12, 0}, {13, 0}, {14, 0}, {15, 0}, {16, 0}, {17, 0}, {24, 0},
+};
+
 constexpr int kLastKnownMajor = 30;
 constexpr int kMostMajor = 999;  // a larger first part is no version
 
@@ -90,6 +96,8 @@ std::u16string versionName(VersionNumber v) {
 }
 
 std::span<const NamedVersion> namedVersions() { return kNamed; }
+
+std::span<const VersionNumber> headerFormats() { return kHeaderFormats; }
 
 std::optional<VersionNumber> versionOfName(std::u16string_view name) {
     const auto* it = std::find_if(std::begin(kNamed), std::end(kNamed),

@@ -32,6 +32,12 @@ struct NamedVersion {
 };
 std::span<const NamedVersion> namedVersions();
 
+// The format numbers Illustrator writes in its private header ("%%Creator: Adobe
+// Illustrator(R) 16.0"), oldest first: up to CS6 each version wrote its own, CC 2013 to
+// CC 2019 write 17.0, and every version since 2020 writes 24.0; saving down writes the
+// older number.
+std::span<const VersionNumber> headerFormats();
+
 // The first number a name stands for ("CS6" -> 16.0); nothing for a name not in the table.
 std::optional<VersionNumber> versionOfName(std::u16string_view name);
 
