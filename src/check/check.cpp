@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <filesystem>
 
 #include "base/text.hpp"
 
@@ -31,6 +32,56 @@ std::vector<std::string_view> words(std::string_view s) {
         const std::size_t b = i;
         while (i < s.size() && !isBlank(s[i])) ++i;
         if (i > b) out.push_back(s.substr(b, i - b));
+    }
+    return out;
+}
+
+// The texts of a line as DSC writes them: single words, or PostScript strings in
+// parentheses (for names with spaces: parentheses nest, a backslash escapes). Only a
+// backslash that is a character of its own escapes, never the trail byte of a pair.
+std::vector<std::u16string> texts(const CodePageTable& cp, std::string_view s) {
+    std::vector<std::u16string> out;
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+    const auto* end = p + s.size();
+    auto charSize = [&](const unsigned char* q) { return decodeChar(cp, q, end).size; };
+    while (p < end) {
+        if (isBlank(static_cast<char>(*p))) {
+            ++p;
+            continue;
+        }
+        std::string t;
+        if (*p != '(') {
+            while (p < end && !isBlank(static_cast<char>(*p))) t.push_back(static_cast<char>(*p++));
+            out.push_back(decode(cp, t));
+            continue;
+        }
+        int depth = 1;
+        for (++p; p < end;) {
+            const unsigned size = charSize(p);
+            if (size > 1) {
+                t.append(reinterpret_cast<const char*>(p), size);
+                p += size;
+                continue;
+            }
+            const char c = static_cast<char>(*p++);
+            if (c == '(') ++depth;
+            if (c == ')' && --depth == 0) break;
+            if (c != '\\' || p == end) {
+                t.push_back(c);
+                continue;
+            }
+            // \ooo is a byte in octal, \t a tab; any other escaped byte is itself.
+            const char e = static_cast<char>(*p++);
+            if (e >= '0' && e <= '7') {
+                int v = e - '0';
+                for (int k = 0; k < 2 && p < end && *p >= '0' && *p <= '7'; ++k)
+                    v = v * 8 + (*p++ - '0');
+                t.push_back(static_cast<char>(v & 0xFF));
+            } else {
+                t.push_back(e == 't' ? '\t' : e);
+            }
+        }
+        out.push_back(decode(cp, t));
     }
     return out;
 }
@@ -73,6 +124,22 @@ std::optional<double> unitToMm(std::string_view unit) {
         if (unit == name) return mm;
     }
     return std::nullopt;
+}
+
+// An XMP Boolean.
+std::optional<bool> yesNo(std::string_view v) {
+    if (v == "True" || v == "true") return true;
+    if (v == "False" || v == "false") return false;
+    return std::nullopt;
+}
+
+// A count as XMP writes an Integer: decimal digits, no sign, no more than a million.
+std::optional<int> count(std::string_view v) {
+    int n = 0;
+    const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
+    if (v.empty() || v[0] == '-' || ec != std::errc() || end != v.data() + v.size() || n > 1000000)
+        return std::nullopt;
+    return n;
 }
 
 // The file is an EPS: a DOS binary header, or a first line that says EPSF.
@@ -165,6 +232,8 @@ std::size_t CheckReader::marker(const char* p, std::size_t i, std::size_t n) {
         {"%%DocumentNeededResources:", Dsc::NeededResources},
         {"%%DocumentFonts:", Dsc::DocumentFonts},
         {"%%DocumentFiles:", Dsc::DocumentFiles},
+        {"%%DocumentProcessColors:", Dsc::ProcessColours},
+        {"%%DocumentCustomColors:", Dsc::CustomColours},
         {"%%HiResBoundingBox:", Dsc::HiResBox},
         {"%%BoundingBox:", Dsc::Box},
     };
@@ -220,6 +289,12 @@ void CheckReader::lineDone() {
             if (v.size() >= 2 && v.front() == '(' && v.back() == ')') v = v.substr(1, v.size() - 2);
             addDistinct(dscFiles_, decode(*cp_, v));
             break;
+        case Dsc::ProcessColours:
+            for (const auto& name : words(v)) addDistinct(dscProcess_, decode(*cp_, name));
+            break;
+        case Dsc::CustomColours:
+            for (auto& name : texts(*cp_, v)) addDistinct(dscCustom_, std::move(name));
+            break;
         case Dsc::Count:
             return;
     }
@@ -245,6 +320,16 @@ CheckResult CheckReader::finish() {
         r.links = dscFiles_;
     }
     r.colourMode = colour_;
+    // The XMP's list of plates, else the DSC's process and then custom colours.
+    if (x.plates) {
+        for (const auto& p : x.plateNames) addDistinct(r.plates, fromUtf8(p));
+    } else {
+        r.plates = dscProcess_;
+        for (const auto& c : dscCustom_) addDistinct(r.plates, c);
+    }
+    r.transparency = yesNo(x.transparency);
+    r.overprint = yesNo(x.overprint);
+    r.artboards = count(x.pages);
     const auto w = number(x.pageW), h = number(x.pageH);
     const auto mm = unitToMm(x.pageUnit);
     if (x.pageSize && w && h && mm && *w > 0 && *h > 0) {
@@ -281,30 +366,82 @@ bool isDeviceName(std::u16string_view name) {
            base[3] >= u'0' && base[3] <= u'9';
 }
 
+// A name as any file system might match it: ASCII letters in one case, every other unit
+// alike, and without the dots and spaces Windows drops at the end.
+std::u16string looseName(std::u16string_view name) {
+    while (!name.empty() && (name.back() == u'.' || name.back() == u' ')) name.remove_suffix(1);
+    std::u16string key(name);
+    for (auto& c : key) {
+        if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+        if (c >= 0x80) c = u'\uFFFF';
+    }
+    return key;
+}
+
+bool contains(const std::vector<std::u16string>& sorted, const std::u16string& s) {
+    return std::binary_search(sorted.begin(), sorted.end(), s);
+}
+
 }  // namespace
 
-LinkStatus linkStatus(const std::vector<std::u16string>& links, const platform::Path& inspected,
-                      const FileProbe& isFile) {
+std::optional<std::vector<std::u16string>> regularFilesIn(const platform::Path& folder) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::directory_iterator it(folder, ec);
+    if (ec) {
+        const bool none =
+            ec == std::errc::no_such_file_or_directory || ec == std::errc::not_a_directory;
+        return none ? std::optional<std::vector<std::u16string>>(std::vector<std::u16string>())
+                    : std::nullopt;
+    }
+    std::vector<std::u16string> names;
+    for (; it != fs::directory_iterator(); it.increment(ec)) {
+        if (ec || names.size() >= LinkFolders::kMostFiles) return std::nullopt;
+        std::error_code fe;
+        if (it->is_regular_file(fe)) names.push_back(platform::pathText(it->path().filename()));
+    }
+    if (ec) return std::nullopt;
+    return names;
+}
+
+bool LinkFolders::present(const platform::Path& folder, const std::u16string& name) {
+    auto [it, added] = folders_.try_emplace(folder);
+    Folder& f = it->second;
+    if (added) {
+        if (auto names = list_(folder)) {
+            f.listed = true;
+            f.names = std::move(*names);
+            for (const auto& n : f.names) f.loose.push_back(looseName(n));
+            std::sort(f.names.begin(), f.names.end());
+            std::sort(f.loose.begin(), f.loose.end());
+        }
+    }
+    if (!f.listed) return isFile_(folder / platform::pathFromText(name));
+    if (contains(f.names, name)) return true;
+    return contains(f.loose, looseName(name)) && isFile_(folder / platform::pathFromText(name));
+}
+
+LinkStatus LinkFolders::status(const std::vector<std::u16string>& links,
+                               const platform::Path& inspected) {
     LinkStatus s;
     const platform::Path dir = inspected.parent_path();
     for (const auto& link : links) {
         ++s.total;
         const std::u16string name = linkName(link);
-        bool present = false;
+        bool found = false;
         const bool usable = !name.empty() && name != u"." && name != u".." &&
                             name.find(u'\0') == std::u16string::npos && !isDeviceName(name);
         if (usable) {
-            const platform::Path n = platform::pathFromText(name);
-            present = isFile(dir / n) || isFile(dir / "Links" / n);
+            found = present(dir, name) || present(dir / "Links", name);
             // The path itself, when it is a local path of this system; a network path
             // could keep the batch waiting on a server that does not answer.
             const bool network = link.starts_with(u"\\\\") || link.starts_with(u"//");
             const platform::Path full = platform::pathFromText(link);
-            if (!present && !network && full.is_absolute() &&
+            if (!found && !network && full.is_absolute() &&
                 link.find(u'\0') == std::u16string::npos)
-                present = isFile(full);
+                found = isFile_(full);
         }
-        if (present) {
+        if (found) {
             ++s.present;
         } else {
             s.missing.push_back(name.empty() ? link : name);

@@ -422,6 +422,7 @@ XmpReader::Field XmpReader::fieldOf(const Name& n) const {
             if (item_ && n.ns == Ns::StMfs && n.local == "linkForm") return Field::LinkForm;
             if (item_ && n.ns == Ns::StRef && n.local == "filePath") return Field::Path;
             break;
+        case Ctx::Plates:
         case Ctx::None:
             break;
     }
@@ -450,9 +451,32 @@ void XmpReader::store(Field f, std::string value) {
         case Field::Path:
             itemPath_ = std::move(value);
             break;
+        case Field::Plate:
+            if (!value.empty() && facts_.plateNames.size() < XmpLimits::kItems)
+                facts_.plateNames.push_back(std::move(value));
+            break;
+        case Field::Transparency:
+            if (facts_.transparency.empty()) facts_.transparency = std::move(value);
+            break;
+        case Field::Overprint:
+            if (facts_.overprint.empty()) facts_.overprint = std::move(value);
+            break;
+        case Field::Pages:
+            if (facts_.pages.empty()) facts_.pages = std::move(value);
+            break;
         case Field::None:
             break;
     }
+}
+
+// The document's simple properties the check reads, as elements or as attributes of its
+// rdf:Description.
+XmpReader::Field XmpReader::propertyOf(const Name& n) {
+    if (n.ns != Ns::TPg) return Field::None;
+    if (n.local == "HasVisibleTransparency") return Field::Transparency;
+    if (n.local == "HasVisibleOverprint") return Field::Overprint;
+    if (n.local == "NPages") return Field::Pages;
+    return Field::None;
 }
 
 void XmpReader::onStart(const Name& n, std::span<const Attr> attrs) {
@@ -464,10 +488,18 @@ void XmpReader::onStart(const Name& n, std::span<const Attr> attrs) {
         }
         return;
     }
-    if (ctx_ == Ctx::None && d == rdfDepth_ + 2 && stack_.size() >= 2 &&
+    // The document's own description, directly under rdf:RDF; a Pantry holds other
+    // documents' deeper down.
+    if (d == rdfDepth_ + 1 && n.ns == Ns::Rdf && n.local == "Description") {
+        for (const Attr& a : attrs) {
+            const Field f = a.name.empty() ? Field::None : propertyOf(resolve(a.name, false));
+            if (f != Field::None) store(f, a.value);
+        }
+        return;
+    }
+    if (ctx_ == Ctx::None && field_ == Field::None && d == rdfDepth_ + 2 &&
         resolve(stack_[d - 2].qname, true).ns == Ns::Rdf &&
         resolve(stack_[d - 2].qname, true).local == "Description") {
-        // The document's own properties; a Pantry holds other documents' below this level.
         if (n.ns == Ns::TPg && n.local == "Fonts") {
             ctx_ = Ctx::Fonts;
         } else if (n.ns == Ns::TPg && n.local == "MaxPageSize") {
@@ -476,6 +508,14 @@ void XmpReader::onStart(const Name& n, std::span<const Attr> attrs) {
         } else if (n.ns == Ns::MM && n.local == "Manifest") {
             ctx_ = Ctx::Manifest;
             facts_.manifest = true;
+        } else if (n.ns == Ns::TPg && n.local == "PlateNames" && !facts_.plates) {
+            ctx_ = Ctx::Plates;
+            facts_.plates = true;
+        } else if (const Field f = propertyOf(n); f != Field::None) {
+            field_ = f;
+            fieldDepth_ = d;
+            text_.clear();
+            return;
         }
         ctxDepth_ = d;
     }
@@ -484,6 +524,15 @@ void XmpReader::onStart(const Name& n, std::span<const Attr> attrs) {
         item_ = true;
         itemForm_.clear();
         itemPath_.clear();
+    }
+    // A plate is the text of an item of the list (PlateNames, rdf:Seq, rdf:li).
+    if (ctx_ == Ctx::Plates) {
+        if (d == ctxDepth_ + 2 && n.ns == Ns::Rdf && n.local == "li" && field_ == Field::None) {
+            field_ = Field::Plate;
+            fieldDepth_ = d;
+            text_.clear();
+        }
+        return;
     }
     for (const Attr& a : attrs) {
         if (a.name.empty()) continue;

@@ -18,7 +18,7 @@ struct XmpLimits {
     static constexpr std::size_t kAttributes = 64;          // per element; more are ignored
     static constexpr std::size_t kName = 256;               // bytes of a name
     static constexpr std::size_t kValue = 4096;             // bytes of a value; more are cut
-    static constexpr std::size_t kItems = 1000;             // fonts, links
+    static constexpr std::size_t kItems = 1000;             // fonts, links, plates
 };
 
 // What the packet says, in raw UTF-8 with entities resolved.
@@ -29,6 +29,10 @@ struct XmpFacts {
     std::vector<std::string> links;  // stRef:filePath of the manifest's linked items
     bool pageSize = false;           // MaxPageSize was given
     std::string pageW, pageH, pageUnit;
+    bool plates = false;                  // the document lists its plates
+    std::vector<std::string> plateNames;  // PlateNames' items, in order
+    // As the file writes them, element or attribute; empty when it does not.
+    std::string transparency, overprint, pages;
 };
 
 // A streaming reader of one XMP packet: namespace-aware, so `xapTPg:` and `xmpTPg:`
@@ -82,8 +86,20 @@ private:
         std::string qname;
         std::size_t bindings;  // bindings in scope before this element
     };
-    enum class Field : std::uint8_t { None, Font, W, H, Unit, LinkForm, Path };
-    enum class Ctx : std::uint8_t { None, Fonts, PageSize, Manifest };
+    enum class Field : std::uint8_t {
+        None,
+        Font,
+        W,
+        H,
+        Unit,
+        LinkForm,
+        Path,
+        Plate,
+        Transparency,
+        Overprint,
+        Pages
+    };
+    enum class Ctx : std::uint8_t { None, Fonts, PageSize, Manifest, Plates };
 
     void fail() { state_ = St::Done; }
     // The readers of feed, by state: each takes bytes from p[i] on and returns where it stopped.
@@ -99,6 +115,7 @@ private:
     void onEnd();
     void onAttr(const Name& n, std::string value);
     Field fieldOf(const Name& n) const;
+    static Field propertyOf(const Name& n);
     void store(Field f, std::string value);
     void processingInstruction();
 

@@ -7,10 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "base/text.hpp"
 #include "convlist/convlist.hpp"
 #include "export/csv_export.hpp"
 #include "inspect/batch.hpp"
 #include "platform/platform.hpp"
+#include "versions/versions.hpp"
 #include "views/views.hpp"
 
 using namespace morvane;
@@ -19,8 +21,8 @@ namespace pf = morvane::platform;
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: morvane-cli [--view simple|detail|check] [--list FILE] [--codepage N]\n"
-    "                   [--encoding ansi|utf-8] [--output FILE] PATH...\n"
+    "Usage: morvane-cli [--view simple|detail|check] [--opens NAME] [--list FILE]\n"
+    "                   [--codepage N] [--encoding ansi|utf-8] [--output FILE] PATH...\n"
     "\n"
     "Inspects each Illustrator (.ai) or EPS file PATH, in order, as one batch: the version\n"
     "that created it, the version that last saved it, and how many linked files it lists.\n"
@@ -34,7 +36,15 @@ constexpr const char* kUsage =
     "                        and saved-with versions; or file name, xmp:CreatorTool,\n"
     "                        AI8_CreatorVersion, Creator and the linked-file count; or\n"
     "                        the check: file name, fonts of live text, linked files found\n"
-    "                        of all, missing linked files, colour mode, artboard size\n"
+    "                        of all, missing linked files, colour mode, artboard size,\n"
+    "                        plates, transparency, overprint, number of artboards, the\n"
+    "                        Illustrator that saved it, the format it was saved in, and\n"
+    "                        the notes: every mark of the row in short words\n"
+    "  --opens NAME          the newest Illustrator format the shop opens (default CS6):\n"
+    "                        a file saved in a newer one gets \"NAME で開けない\" in the\n"
+    "                        check's notes. NAME as the check shows formats: Illustrator 8,\n"
+    "                        Illustrator 10, CS, CS2 ... CS6, CC, CC 2014 ... CC 2019,\n"
+    "                        2020, 2021 ...\n"
     "  --list FILE           the conversion list (default: mrv.ini beside this program);\n"
     "                        a missing list is reported on standard error and ignored\n"
     "  --codepage N          the Windows code page of files and output (default: the\n"
@@ -64,6 +74,7 @@ struct Options {
     std::string view = "simple";
     CsvEncoding encoding = CsvEncoding::Ansi;
     std::optional<pf::Path> list, output;
+    CheckRules rules;
     std::shared_ptr<const CodePageTable> codePage;
     bool codePageGiven = false;  // else MORVANE_CODEPAGE may need a word
     std::vector<pf::Path> paths;
@@ -113,6 +124,16 @@ Options parseOptions(const std::vector<pf::Path>& args) {
                 o.encoding = CsvEncoding::Ansi;
             } else {
                 usageError("--encoding takes ansi or utf-8, not '" + v + "'");
+            }
+        } else if (options && a == "--opens") {
+            const std::string v = pf::argumentUtf8(value());
+            o.rules.opens = fromUtf8(v);
+            if (!versionOfName(o.rules.opens)) {
+                std::string names;
+                for (const NamedVersion& n : namedVersions())
+                    names += (names.empty() ? "" : ", ") + toUtf8(n.name);
+                usageError("--opens takes the name of an Illustrator format (" + names +
+                           "), not '" + v + "'");
             }
         } else if (options && a == "--list") {
             o.list = value();
@@ -189,7 +210,7 @@ int execute(const Options& o) {
 
     // The check is read only when it is asked for: the other views stay as fast as before.
     const bool wantCheck = o.view == "check";
-    ViewsSink sink(simple, detail, conv, wantCheck ? &check : nullptr);
+    ViewsSink sink(simple, detail, conv, wantCheck ? &check : nullptr, o.rules);
     InspectionContext ctx;
     ctx.codePage = o.codePage;
     ctx.sink = &sink;
