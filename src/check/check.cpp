@@ -158,6 +158,29 @@ bool isEps(std::string_view head) {
 
 CheckReader::CheckReader(std::shared_ptr<const CodePageTable> cp) : cp_(std::move(cp)) {}
 
+void CheckReader::reset(std::shared_ptr<const CodePageTable> cp) {
+    cp_ = std::move(cp);
+    head_.clear();
+    mode_ = Mode::Idle;
+    dsc_ = Dsc::Count;
+    continuation_ = false;
+    line_.clear();
+    resourceType_.clear();
+    std::fill(std::begin(found_), std::end(found_), false);
+    xmp_.reset();
+    xmpStarted_ = false;
+    xmpFrom_ = 0;
+    piece_ = {};
+    limit_ = pos_ = skip_ = 0;
+    dscFonts_.clear();
+    dscFiles_.clear();
+    dscProcess_.clear();
+    dscCustom_.clear();
+    colour_.clear();
+    hiRes_.reset();
+    box_.reset();
+}
+
 std::size_t CheckReader::busy(const char* p, std::size_t i, std::size_t to, std::size_t avail) {
     while (i < to) {
         if (mode_ == Mode::Line) {
@@ -261,10 +284,10 @@ void CheckReader::lineDone() {
             colour_ = v == "1" ? u"RGB" : v == "2" ? u"CMYK" : u"";
             return;
         case Dsc::HiResBox:
-            hiRes_ = boxSize(v);
+            hiRes_ = std::string(v);
             return;
         case Dsc::Box:
-            box_ = boxSize(v);
+            box_ = std::string(v);
             return;
         case Dsc::NeededResources: {
             static constexpr std::string_view kTypes[] = {"font",    "file", "procset",
@@ -335,10 +358,13 @@ CheckResult CheckReader::finish() {
     if (x.pageSize && w && h && mm && *w > 0 && *h > 0) {
         r.widthMm = *w * *mm;
         r.heightMm = *h * *mm;
-    } else if (isEps(head_) && (hiRes_ || box_)) {
-        const auto& b = hiRes_ ? *hiRes_ : *box_;
-        r.widthMm = b.first * kMmPerPoint;
-        r.heightMm = b.second * kMmPerPoint;
+    } else if (isEps(head_)) {
+        auto b = hiRes_ ? boxSize(*hiRes_) : std::nullopt;
+        if (!b && box_) b = boxSize(*box_);
+        if (b) {
+            r.widthMm = b->first * kMmPerPoint;
+            r.heightMm = b->second * kMmPerPoint;
+        }
     }
     return r;
 }
@@ -404,10 +430,9 @@ std::optional<std::vector<std::u16string>> regularFilesIn(const platform::Path& 
     return names;
 }
 
-bool LinkFolders::present(const platform::Path& folder, const std::u16string& name) {
-    auto [it, added] = folders_.try_emplace(folder);
-    Folder& f = it->second;
-    if (added) {
+bool LinkFolders::present(Folder& f, const platform::Path& folder, const std::u16string& name) {
+    if (!f.asked) {
+        f.asked = true;
         if (auto names = list_(folder)) {
             f.listed = true;
             f.names = std::move(*names);
@@ -417,6 +442,7 @@ bool LinkFolders::present(const platform::Path& folder, const std::u16string& na
         }
     }
     if (!f.listed) return isFile_(folder / platform::pathFromText(name));
+    if (f.names.empty()) return false;
     if (contains(f.names, name)) return true;
     return contains(f.loose, looseName(name)) && isFile_(folder / platform::pathFromText(name));
 }
@@ -424,7 +450,26 @@ bool LinkFolders::present(const platform::Path& folder, const std::u16string& na
 LinkStatus LinkFolders::status(const std::vector<std::u16string>& links,
                                const platform::Path& inspected) {
     LinkStatus s;
-    const platform::Path dir = inspected.parent_path();
+    if (links.empty()) return s;
+    // A batch takes the files of a folder one after the other: the folder is told by the
+    // path's text up to its last separator before its parts are made.
+    using Native = platform::Path::string_type;
+    const Native& native = inspected.native();
+    const platform::Path::value_type separators[] = {platform::Path::preferred_separator, '/', 0};
+    const std::size_t cut = native.find_last_of(separators);
+    const std::basic_string_view<platform::Path::value_type> key =
+        cut == Native::npos
+            ? std::basic_string_view<platform::Path::value_type>()
+            : std::basic_string_view<platform::Path::value_type>(native).substr(0, cut + 1);
+    if (!last_ || key.empty() || key != lastFolder_) {
+        lastDir_ = inspected.parent_path();
+        lastLinks_ = lastDir_ / "Links";
+        lastFolder_ = key.empty() ? lastDir_.native() : Native(key);
+        last_ = &places_[lastFolder_];
+    }
+    // Whether "C:\..." is a path of this system's own.
+    static const bool drives = platform::pathFromText(u"C:\\x").is_absolute();
+    Place& place = *last_;
     for (const auto& link : links) {
         ++s.total;
         const std::u16string name = linkName(link);
@@ -432,14 +477,16 @@ LinkStatus LinkFolders::status(const std::vector<std::u16string>& links,
         const bool usable = !name.empty() && name != u"." && name != u".." &&
                             name.find(u'\0') == std::u16string::npos && !isDeviceName(name);
         if (usable) {
-            found = present(dir, name) || present(dir / "Links", name);
+            found = present(place.beside, lastDir_, name) || present(place.links, lastLinks_, name);
             // The path itself, when it is a local path of this system; a network path
             // could keep the batch waiting on a server that does not answer.
             const bool network = link.starts_with(u"\\\\") || link.starts_with(u"//");
-            const platform::Path full = platform::pathFromText(link);
-            if (!found && !network && full.is_absolute() &&
-                link.find(u'\0') == std::u16string::npos)
-                found = isFile_(full);
+            const bool rooted = link.starts_with(u'/') || link.starts_with(u'\\') ||
+                                (drives && link.size() > 2 && link[1] == u':');
+            if (!found && rooted && !network && link.find(u'\0') == std::u16string::npos) {
+                const platform::Path full = platform::pathFromText(link);
+                if (full.is_absolute()) found = isFile_(full);
+            }
         }
         if (found) {
             ++s.present;

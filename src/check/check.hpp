@@ -6,11 +6,11 @@
 
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "check/xmp.hpp"
@@ -40,6 +40,8 @@ public:
     static constexpr std::size_t kLine = 4096;  // bytes kept of a comment line
 
     explicit CheckReader(std::shared_ptr<const CodePageTable> cp);
+    // Ready for another file; the memory already taken is kept.
+    void reset(std::shared_ptr<const CodePageTable> cp);
 
     // The pass shows the file in pieces, in order: bytes [0, limit) of each are new, and
     // unless it is the last piece at least kLookahead more follow, which the next piece
@@ -89,7 +91,8 @@ private:
 
     std::vector<std::u16string> dscFonts_, dscFiles_, dscProcess_, dscCustom_;
     std::u16string colour_;
-    std::optional<std::pair<double, double>> hiRes_, box_;
+    // The bounding boxes as written: read only when the XMP gives no artboard.
+    std::optional<std::string> hiRes_, box_;
 };
 
 // The last name of a linked path in Windows, macOS (also the old ':' form) or UNC form.
@@ -126,13 +129,20 @@ public:
 
 private:
     struct Folder {
-        bool listed = false;
+        bool asked = false, listed = false;
         std::vector<std::u16string> names, loose;  // sorted
     };
-    bool present(const platform::Path& folder, const std::u16string& name);
+    // The folder of inspected files and its Links folder, each listed when first needed.
+    struct Place {
+        Folder beside, links;
+    };
+    bool present(Folder& f, const platform::Path& folder, const std::u16string& name);
     FileProbe isFile_;
     FolderLister list_;
-    std::map<platform::Path, Folder> folders_;
+    std::unordered_map<platform::Path::string_type, Place> places_;
+    Place* last_ = nullptr;
+    platform::Path::string_type lastFolder_;
+    platform::Path lastDir_, lastLinks_;
 };
 
 }  // namespace morvane

@@ -33,8 +33,10 @@ namespace {
 // it may run on any thread.
 InspectionResult readFile(const platform::Path& path, const InspectionContext& ctx) {
     if (!ctx.check) return inspectFile(path, *ctx.codePage);
-    // The same pass reads the check's facts; the batch looks for the links.
-    CheckReader check(ctx.codePage);
+    // The same pass reads the check's facts; the batch looks for the links. One reader a
+    // thread, kept from file to file with its memory.
+    thread_local CheckReader check(nullptr);
+    check.reset(ctx.codePage);
     InspectionResult r = inspectFile(path, *ctx.codePage, &check);
     r.check = check.finish();
     return r;

@@ -124,20 +124,25 @@ struct Mark {
     std::u16string why, word;
 };
 
-// Every mark of a row, in the columns' order.
-std::vector<Mark> marksOf(const std::vector<std::u16string>& row, const CheckRules& rules) {
+// Every mark of a row, in the columns' order; with `reasons` also why, for a tooltip.
+std::vector<Mark> marksOf(const std::vector<std::u16string>& row, const CheckRules& rules,
+                          bool reasons) {
     auto cell = [&](int c) -> std::u16string_view {
         return static_cast<std::size_t>(c) < row.size()
                    ? std::u16string_view(row[static_cast<std::size_t>(c)])
                    : std::u16string_view();
     };
     std::vector<Mark> marks;
+    auto mark = [&](CheckColumn column, std::u16string word, auto why) {
+        marks.push_back(
+            {column, reasons ? std::u16string(why()) : std::u16string(), std::move(word)});
+    };
     if (!cell(kCheckFonts).empty()) {
         const std::u16string fonts(cell(kCheckFonts).substr(0, cell(kCheckFonts).find(u':')));
-        marks.push_back({kCheckFonts,
-                         u"アウトライン化されていない文字があります。フォントが必要です（" + fonts +
-                             u" 書体）。",
-                         u"フォント " + fonts});
+        mark(kCheckFonts, u"フォント " + fonts, [&] {
+            return u"アウトライン化されていない文字があります。フォントが必要です（" + fonts +
+                   u" 書体）。";
+        });
     }
     if (!cell(kCheckMissing).empty()) {
         // How many: the links cell's "present / total 件", else the names.
@@ -155,36 +160,39 @@ std::vector<Mark> marksOf(const std::vector<std::u16string>& row, const CheckRul
                  (at = cell(kCheckMissing).find(u", ", at)) != std::u16string_view::npos; at += 2)
                 ++missing;
         }
-        marks.push_back({kCheckMissing,
-                         u"リンクファイルが見つかりません: " + std::u16string(cell(kCheckMissing)),
-                         u"リンク切れ " + number(missing)});
+        mark(kCheckMissing, u"リンク切れ " + number(missing), [&] {
+            return u"リンクファイルが見つかりません: " + std::u16string(cell(kCheckMissing));
+        });
     }
     if (cell(kCheckColour) == u"RGB")
-        marks.push_back(
-            {kCheckColour, u"カラーモードが RGB です。印刷には CMYK が必要です。", u"RGB"});
-    if (const auto spots = spotPlates(cell(kCheckPlates)); !spots.empty())
-        marks.push_back({kCheckPlates,
-                         u"特色 " + joined(spots, u"、") +
-                             u" が使われています。4 色印刷ではプロセスカラーに変換してください。",
-                         u"特色"});
+        mark(kCheckColour, u"RGB",
+             [] { return u"カラーモードが RGB です。印刷には CMYK が必要です。"; });
+    // A cell of process letters alone, or empty, has no spot colour; one name alone is one.
+    const std::u16string_view plates = cell(kCheckPlates);
+    if (!plates.empty() && !processLetters(plates) &&
+        (plates.find(kPlateJoin) == std::u16string_view::npos || !spotPlates(plates).empty()))
+        mark(kCheckPlates, u"特色", [&] {
+            return u"特色 " + joined(spotPlates(plates), u"、") +
+                   u" が使われています。4 色印刷ではプロセスカラーに変換してください。";
+        });
     if (cell(kCheckTransparency) == kYes)
-        marks.push_back({kCheckTransparency,
-                         u"透明効果が使われています。出力の前に分割・統合が必要な場合があります。",
-                         u"透明"});
+        mark(kCheckTransparency, u"透明", [] {
+            return u"透明効果が使われています。出力の前に分割・統合が必要な場合があります。";
+        });
     if (cell(kCheckOverprint) == kYes)
-        marks.push_back({kCheckOverprint,
-                         u"オーバープリントが設定されています。意図したものか確認してください。",
-                         u"オーバープリント"});
+        mark(kCheckOverprint, u"オーバープリント", [] {
+            return u"オーバープリントが設定されています。意図したものか確認してください。";
+        });
     if (const auto n = countIn(cell(kCheckArtboardCount)); n && *n > 1)
-        marks.push_back({kCheckArtboardCount, u"アートボードが " + number(*n) + u" 個あります。",
-                         u"アートボード " + number(*n)});
+        mark(kCheckArtboardCount, u"アートボード " + number(*n),
+             [&] { return u"アートボードが " + number(*n) + u" 個あります。"; });
     const auto format = versionOfName(cell(kCheckFormat));
-    const auto opens = versionOfName(rules.opens);
+    const auto opens = format ? versionOfName(rules.opens) : std::nullopt;
     if (format && opens && *format > *opens)
-        marks.push_back({kCheckFormat,
-                         u"このファイルは " + std::u16string(cell(kCheckFormat)) +
-                             u" 形式で保存されています。" + rules.opens + u" では開けません。",
-                         rules.opens + u" で開けない"});
+        mark(kCheckFormat, rules.opens + u" で開けない", [&] {
+            return u"このファイルは " + std::u16string(cell(kCheckFormat)) +
+                   u" 形式で保存されています。" + rules.opens + u" では開けません。";
+        });
     return marks;
 }
 
@@ -247,7 +255,7 @@ std::vector<std::u16string> checkCells(const InspectionResult& r, const CheckRul
 std::vector<std::u16string> checkWarnings(const std::vector<std::u16string>& row,
                                           const CheckRules& rules) {
     std::vector<std::u16string> why(kCheckColumns);
-    for (const Mark& m : marksOf(row, rules)) {
+    for (const Mark& m : marksOf(row, rules, true)) {
         why[m.column] = m.why;
         // A missing link shows in both links cells.
         if (m.column == kCheckMissing) why[kCheckLinks] = m.why;
@@ -257,7 +265,7 @@ std::vector<std::u16string> checkWarnings(const std::vector<std::u16string>& row
 
 std::u16string checkNotes(const std::vector<std::u16string>& row, const CheckRules& rules) {
     std::vector<std::u16string> words;
-    for (Mark& m : marksOf(row, rules)) words.push_back(std::move(m.word));
+    for (Mark& m : marksOf(row, rules, false)) words.push_back(std::move(m.word));
     return joined(words, u"、");
 }
 

@@ -732,9 +732,11 @@ TEST(Check, ReadInTheInspectionsPass) {
             if (e.path().extension() == ".ai" || e.path().extension() == ".eps")
                 files.push_back(e.path());
     }
+    // One reader for every file, as a batch keeps it, reads each as a new one would.
+    CheckReader reader(cp(1252));
     for (const auto& f : files) {
         SCOPED_TRACE(f.string());
-        CheckReader reader(cp(932));
+        reader.reset(cp(932));
         const InspectionResult r = inspectFile(f, test::cp932(), &reader);
         EXPECT_EQ(r, inspectFile(f, test::cp932()));
         EXPECT_EQ(reader.finish(), checkBytes(test::readAll(f), cp(932), kAllAtOnce));
