@@ -336,8 +336,8 @@ void TF_main::FormCreate() {
         StringGrid1->setColumnWidths({350, 200, 160});
         StringGrid2->setColumnWidths({355, 355});
         StringGrid3->setColumnWidths({185, 200, 110, 140, 70});
-        // The first five fit the window's 750 pixels; the rest are scrolled to, the notes last.
-        StringGrid4->setColumnWidths({150, 195, 60, 135, 75, 120, 120, 40, 100, 75, 120, 80, 260});
+        // The columns of old fit the window's 750 pixels; the new ones are scrolled to.
+        StringGrid4->setColumnWidths({150, 195, 60, 135, 75, 120, 160, 40, 100, 75, 120, 80, 480});
 
         if (options_.sendToExists()) {
             {
