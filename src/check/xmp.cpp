@@ -13,7 +13,7 @@ namespace {
 
 constexpr auto kSpaces = [] {
     std::array<bool, 256> t{};
-    for (unsigned char c : std::string_view(" \t\r\n")) t[c] = true;
+    for (char c : std::string_view(" \t\r\n")) t[static_cast<unsigned char>(c)] = true;
     return t;
 }();
 bool isSpace(char c) { return kSpaces[static_cast<unsigned char>(c)]; }
@@ -21,7 +21,7 @@ bool isSpace(char c) { return kSpaces[static_cast<unsigned char>(c)]; }
 // The bytes that can end a tag or begin a quoted value in it.
 constexpr auto kTagStops = [] {
     std::array<bool, 256> t{};
-    for (unsigned char c : std::string_view(">\"'")) t[c] = true;
+    for (char c : std::string_view(">\"'")) t[static_cast<unsigned char>(c)] = true;
     return t;
 }();
 
@@ -33,10 +33,16 @@ void appendCapped(std::string& s, const char* p, std::size_t n) {
 constexpr auto kNameBytes = [] {
     std::array<bool, 256> t{};
     for (int c = 0; c < 256; ++c) t[static_cast<std::size_t>(c)] = true;
-    for (unsigned char c : std::string_view(" \t\r\n/><\"'=")) t[c] = false;
+    for (char c : std::string_view(" \t\r\n/><\"'=")) t[static_cast<unsigned char>(c)] = false;
     return t;
 }();
 bool isNameByte(char c) { return kNameBytes[static_cast<unsigned char>(c)]; }
+
+std::uint64_t headOf(std::string_view s) {
+    std::uint64_t h = 0;
+    if (!s.empty()) std::memcpy(&h, s.data(), std::min<std::size_t>(s.size(), 8));
+    return h;
+}
 
 std::string_view trimmed(std::string_view s) {
     while (!s.empty() && isSpace(s.front())) s.remove_prefix(1);
@@ -190,11 +196,17 @@ std::size_t XmpReader::text(const char* p, std::size_t i, std::size_t n) {
 }
 
 std::size_t XmpReader::tag(const char* p, std::size_t i, std::size_t n) {
-    // In place p[i] is the tag's '<'; else tag_ holds its beginning.
-    const bool inPlace = tag_.empty();
-    // The '>' that ends the tag is the first one outside a quoted value.
+    state_ = St::Text;
+    // Most tags lie whole in the piece: read in place, p[i] being the '<'.
+    if (tag_.empty()) {
+        const std::size_t used = readTag(p + i, n - i);
+        if (used != kMore) return i + used;
+    }
+    // The tag runs on into the next piece: its bytes are gathered up to the '>' that ends
+    // it, the first one outside a quoted value, and read from the copy.
+    state_ = St::Tag;
     char quote = tagQuote_;
-    std::size_t k = inPlace ? i + 1 : i, end = n;
+    std::size_t k = tag_.empty() ? i + 1 : i, end = n;
     while (k < n) {
         if (quote != 0) {
             const void* q = std::memchr(p + k, quote, n - k);
@@ -219,62 +231,72 @@ std::size_t XmpReader::tag(const char* p, std::size_t i, std::size_t n) {
         fail();
         return upTo;
     }
+    tag_.append(p + i, upTo - i);
     if (end == n) {
-        tag_.append(p + i, n - i);
         tagQuote_ = quote;
         return n;
     }
     state_ = St::Text;
-    if (inPlace) {
-        readTag(std::string_view(p + i, upTo - i));
-    } else {
-        tag_.append(p + i, upTo - i);
-        readTag(tag_);
-        tag_.clear();
-    }
+    if (readTag(tag_.data(), tag_.size()) == kMore) fail();  // cannot be: the '>' is there
+    tag_.clear();
     return upTo;
 }
 
-void XmpReader::readTag(std::string_view t) {
-    const std::size_t e = t.size() - 1;  // the '>'
+std::size_t XmpReader::readTag(const char* t, std::size_t n) {
     std::size_t j = 1;
+    if (j == n) return kMore;
+    auto bad = [&](std::size_t at) {
+        fail();
+        return at;
+    };
     if (t[1] == '/') {
         // An end tag: its name, then blanks only.
         const std::size_t b = j = 2;
-        while (j < e && !isSpace(t[j])) ++j;
-        const std::string_view name = t.substr(b, std::min(j - b, XmpLimits::kName));
-        while (j < e && isSpace(t[j])) ++j;
-        if (j != e) return fail();
-        return endTag(name);
+        while (j < n && !isSpace(t[j]) && t[j] != '>') ++j;
+        const std::string_view name(t + b, std::min(j - b, XmpLimits::kName));
+        while (j < n && isSpace(t[j])) ++j;
+        if (j == n) return kMore;
+        if (t[j] != '>' || j + 1 > XmpLimits::kTag) return bad(j);
+        endTag(name);
+        return j + 1;
     }
     const std::size_t b = j;
-    while (j < e && isNameByte(t[j])) ++j;
-    if (j == b || (j < e && !isSpace(t[j]) && t[j] != '/')) return fail();
-    const std::string_view qname = t.substr(b, std::min(j - b, XmpLimits::kName));
+    while (j < n && isNameByte(t[j])) ++j;
+    if (j == n) return kMore;
+    if (j == b || (!isSpace(t[j]) && t[j] != '/' && t[j] != '>')) return bad(j);
+    const std::string_view qname(t + b, std::min(j - b, XmpLimits::kName));
     attrCount_ = 0;
     for (;;) {
-        while (j < e && isSpace(t[j])) ++j;
-        if (j == e) return startTagDone(qname, false);
-        if (t[j] == '/') {
-            if (j + 1 != e) return fail();
-            return startTagDone(qname, true);
+        while (j < n && isSpace(t[j])) ++j;
+        if (j == n) return kMore;
+        if (t[j] == '>' || t[j] == '/') {
+            const bool empty = t[j] == '/';
+            if (empty && j + 1 == n) return kMore;
+            const std::size_t end = empty ? j + 1 : j;
+            if (t[end] != '>' || end + 1 > XmpLimits::kTag) return bad(end);
+            startTagDone(qname, empty);
+            return end + 1;
         }
         // name = "value"
         const std::size_t nb = j;
-        while (j < e && isNameByte(t[j])) ++j;
-        if (j == nb) return fail();
-        const std::string_view name = t.substr(nb, std::min(j - nb, XmpLimits::kName));
-        while (j < e && isSpace(t[j])) ++j;
-        if (j == e || t[j] != '=') return fail();
+        while (j < n && isNameByte(t[j])) ++j;
+        if (j == n) return kMore;
+        if (j == nb) return bad(j);
+        const std::string_view name(t + nb, std::min(j - nb, XmpLimits::kName));
+        while (j < n && isSpace(t[j])) ++j;
+        if (j == n) return kMore;
+        if (t[j] != '=') return bad(j);
         ++j;
-        while (j < e && isSpace(t[j])) ++j;
-        if (j == e || (t[j] != '"' && t[j] != '\'')) return fail();
+        while (j < n && isSpace(t[j])) ++j;
+        if (j == n) return kMore;
+        if (t[j] != '"' && t[j] != '\'') return bad(j);
         const std::size_t vb = j + 1;
-        const std::size_t ve = t.find(t[j], vb);
-        if (ve >= e) return fail();
-        const std::string_view value = t.substr(vb, ve - vb);
-        if (value.find('<') != std::string_view::npos) return fail();
-        j = ve + 1;
+        const void* ve = std::memchr(t + vb, t[j], n - vb);
+        if (!ve) return kMore;
+        const std::string_view value(
+            t + vb, static_cast<std::size_t>(static_cast<const char*>(ve) - t) - vb);
+        if (value.find('<') != std::string_view::npos) return bad(j);
+        j = vb + value.size() + 1;
         // The slots are kept from tag to tag, and so is their memory.
         if (attrCount_ == XmpLimits::kAttributes) continue;
         if (attrCount_ == attrs_.size()) attrs_.emplace_back();
@@ -376,8 +398,9 @@ XmpReader::El XmpReader::resolve(std::string_view qname, bool element) const {
     const std::string_view local =
         colon == std::string_view::npos ? qname : qname.substr(colon + 1);
     Ns ns = Ns::Other;
+    const std::uint64_t head = headOf(prefix);
     for (auto b = bindings_.rbegin(); b != bindings_.rend(); ++b) {
-        if (b->prefix == prefix) {
+        if (b->head == head && b->prefix.size() == prefix.size() && b->prefix == prefix) {
             ns = b->ns;
             break;
         }
@@ -450,7 +473,7 @@ void XmpReader::startTagDone(std::string_view qname, bool empty) {
         for (const auto& [u, id] : kKnown) {
             if (uri == u) ns = id;
         }
-        bindings_.push_back({std::string(prefix), ns});
+        bindings_.push_back({std::string(prefix), headOf(prefix), ns});
     }
     Frame f{};
     f.name = static_cast<std::uint32_t>(names_.size());

@@ -91,6 +91,7 @@ private:
     };
     struct Binding {
         std::string prefix;
+        std::uint64_t head;  // its first 8 bytes, told apart without a call
         Ns ns;
     };
     struct Frame {
@@ -116,8 +117,11 @@ private:
     void fail() { state_ = St::Done; }
     std::size_t text(const char* p, std::size_t i, std::size_t n);
     std::size_t tag(const char* p, std::size_t i, std::size_t n);
-    void readTag(std::string_view t);  // a start or end tag, '<' to '>'
-    void markupByte(char c);           // a byte of a processing instruction, comment or CDATA
+    // Reads the start or end tag at t[0] == '<' from the n bytes at t: the bytes it took,
+    // or kMore when they end before the tag does (and nothing was done).
+    static constexpr std::size_t kMore = static_cast<std::size_t>(-1);
+    std::size_t readTag(const char* t, std::size_t n);
+    void markupByte(char c);  // a byte of a processing instruction, comment or CDATA
     void cdataByte(char c);
     void startTagDone(std::string_view qname, bool empty);
     void endTag(std::string_view qname);
