@@ -146,7 +146,6 @@ private:
     std::vector<Binding> bindings_;
     std::vector<Frame> stack_;
     std::string names_;  // the open elements' names
-    std::string value_;  // scratch for a value being stored
 
     // What the elements mean.
     std::size_t rdfDepth_ = 0;  // depth of rdf:RDF, 0 before it
