@@ -65,9 +65,9 @@ cat big.ai small/* > /dev/null   # into the page cache
 
 # One run of a command: wall and processor (user + system) time in microseconds.
 run_once() {
-  local t0 t1
+  local t0 t1 TIMEFORMAT='%3U %3S'
   t0=$(date +%s%N)
-  /usr/bin/time -o cpu.txt -f "%U %S" bash -c "$1" >/dev/null 2>&1 || true
+  { time bash -c "$1" >/dev/null 2>&1; } 2> cpu.txt || true
   t1=$(date +%s%N)
   echo "$(( (t1 - t0) / 1000 )) $(awk '{ printf "%d", ($1 + $2) * 1000000 }' cpu.txt)"
 }
@@ -95,16 +95,19 @@ done
 # The ratio of each round's pair, so that a slow moment counts against both views alike.
 paste detail_big.wall check_big.wall | awk '{ print $2 / $1 }' > big.ratio
 paste detail_small.wall check_small.wall | awk '{ print $2 / $1 }' > small.ratio
+paste detail_big.cpu check_big.cpu | awk '{ print ($1 > 0 ? $2 / $1 : 0) }' > big.cpuratio
+paste detail_small.cpu check_small.cpu | awk '{ print ($1 > 0 ? $2 / $1 : 0) }' > small.cpuratio
 m() { median < "$1"; }
 peak_kb=$( (/usr/bin/time -f %M "$cli" --list mrv.ini --view check big.ai 2>&1 >/dev/null || true) | tail -1)
 
 awk -v cb="$(m cat_big.wall)" -v db="$(m detail_big.wall)" -v kb="$(m check_big.wall)" \
     -v cs="$(m cat_small.wall)" -v ds="$(m detail_small.wall)" -v ks="$(m check_small.wall)" \
     -v rb="$(m big.ratio)" -v rs="$(m small.ratio)" -v pk="$peak_kb" -v n="$runs" \
+    -v rbc="$(m big.cpuratio)" -v rsc="$(m small.cpuratio)" \
     -v dbc="$(m detail_big.cpu)" -v kbc="$(m check_big.cpu)" -v dsc="$(m detail_small.cpu)" -v ksc="$(m check_small.cpu)" 'BEGIN {
   printf "medians of %d alternating runs\n", n
   printf "500 MB file:  cat %.0f ms, detail %.0f ms, check %.0f ms (%.2fx detail)  %s\n", cb/1000, db/1000, kb/1000, rb, rb <= 1.1 ? "ok" : "MISSED"
   printf "1000 x 30 KB: cat %.0f ms, detail %.0f ms, check %.0f ms (%.2fx detail)  %s\n", cs/1000, ds/1000, ks/1000, rs, rs <= 1.1 ? "ok" : "MISSED"
-  printf "processor time: 500 MB detail %.0f ms, check %.0f ms (%.2fx); 1000 x 30 KB detail %.0f ms, check %.0f ms (%.2fx)\n", dbc/1000, kbc/1000, (dbc > 0 ? kbc/dbc : 0), dsc/1000, ksc/1000, (dsc > 0 ? ksc/dsc : 0)
+  printf "processor time: 500 MB detail %.0f ms, check %.0f ms (%.2fx); 1000 x 30 KB detail %.0f ms, check %.0f ms (%.2fx)\n", dbc/1000, kbc/1000, rbc, dsc/1000, ksc/1000, rsc
   printf "peak memory, check of the 500 MB file: %.1f MB\n", pk/1024
 }'
