@@ -130,7 +130,7 @@ TF_main::TF_main(MainOptions options)
     if (!options_.sendToWrite) options_.sendToWrite = platform::sendto::write;
     if (!options_.sendToRemove) options_.sendToRemove = platform::sendto::remove;
     // The list as it is when a batch ends converts its rows.
-    sink_ = std::make_unique<ViewsSink>(simple_, detail_, list_, &check_);
+    sink_ = std::make_unique<ViewsSink>(simple_, detail_, list_, &check_, CheckRules{});
     progress_ = std::make_unique<BatchProgress>(*this);
     sourceText_ = std::make_unique<SourceText>(*this);
     buildLayout();
@@ -226,7 +226,9 @@ void TF_main::buildLayout() {
     StringGrid4 = new StringGrid(check_, {kBtnFace, kAppWorkSpace});
     StringGrid4->setObjectName(QStringLiteral("StringGrid4"));
     // Cells that need a look get a soft warning colour and say why.
-    StringGrid4->tableModel()->setCellNotes(checkWarnings, kCheckWarning);
+    StringGrid4->tableModel()->setCellNotes(
+        [](const std::vector<std::u16string>& row) { return checkWarnings(row, CheckRules{}); },
+        kCheckWarning);
     Memo1 = new QPlainTextEdit;
     Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
     Memo1->setFont(pixelFont("Tahoma", 11));
@@ -334,8 +336,8 @@ void TF_main::FormCreate() {
         StringGrid1->setColumnWidths({350, 200, 160});
         StringGrid2->setColumnWidths({355, 355});
         StringGrid3->setColumnWidths({185, 200, 110, 140, 70});
-        // Fits the window's 750 pixels beside the scroll bar.
-        StringGrid4->setColumnWidths({150, 195, 45, 135, 75, 120});
+        // The columns of old fit the window's 750 pixels; the new ones are scrolled to.
+        StringGrid4->setColumnWidths({150, 195, 60, 135, 75, 120, 160, 40, 100, 75, 120, 80, 480});
 
         if (options_.sendToExists()) {
             {

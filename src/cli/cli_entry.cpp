@@ -7,11 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "base/text.hpp"
 #include "convlist/convlist.hpp"
 #include "export/csv_export.hpp"
 #include "export/json_export.hpp"
 #include "inspect/batch.hpp"
 #include "platform/platform.hpp"
+#include "versions/versions.hpp"
 #include "views/views.hpp"
 
 using namespace morvane;
@@ -20,7 +22,7 @@ namespace pf = morvane::platform;
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: morvane-cli [--view simple|detail|check] [--format csv|json]\n"
+    "Usage: morvane-cli [--view simple|detail|check] [--format csv|json] [--opens NAME]\n"
     "                   [--list FILE | --no-list] [--codepage N]\n"
     "                   [--encoding ansi|utf-8] [--output FILE] PATH...\n"
     "\n"
@@ -36,10 +38,18 @@ constexpr const char* kUsage =
     "                        and saved-with versions; or file name, xmp:CreatorTool,\n"
     "                        AI8_CreatorVersion, Creator and the linked-file count; or\n"
     "                        the check: file name, fonts of live text, linked files found\n"
-    "                        of all, missing linked files, colour mode, artboard size\n"
+    "                        of all, missing linked files, colour mode, artboard size,\n"
+    "                        plates, transparency, overprint, number of artboards, the\n"
+    "                        Illustrator that saved it, the format it was saved in, and\n"
+    "                        the notes: every mark of the row in short words\n"
     "  --format csv|json     csv (default) writes the view; json writes, in UTF-8, one\n"
     "                        object per file in batch order with every view's values\n"
     "                        (\"error\" for a file that could not be inspected)\n"
+    "  --opens NAME          the newest Illustrator format the shop opens (default CS6):\n"
+    "                        a file saved in a newer one is marked so in the check's\n"
+    "                        notes. NAME as the check shows formats: Illustrator 8,\n"
+    "                        Illustrator 10, CS, CS2 ... CS6, CC, CC 2014 ... CC 2019,\n"
+    "                        2020, 2021 ...\n"
     "  --list FILE           the conversion list (default: mrv.ini beside this program,\n"
     "                        else the built-in list of Illustrator's formats); a list\n"
     "                        FILE that is missing is reported and ignored; /dev/null\n"
@@ -66,7 +76,7 @@ constexpr const char* kUsage =
 
 // The same for a Japanese system (code page 932).
 constexpr const char* kUsageJapanese =
-    "使い方: morvane-cli [--view simple|detail|check] [--format csv|json]\n"
+    "使い方: morvane-cli [--view simple|detail|check] [--format csv|json] [--opens 形式名]\n"
     "                    [--list ファイル | --no-list] [--codepage 番号]\n"
     "                    [--encoding ansi|utf-8] [--output ファイル] パス...\n"
     "\n"
@@ -81,11 +91,16 @@ constexpr const char* kUsageJapanese =
     "                        作成バージョン、保存バージョン）、詳細表示（ファイル名、\n"
     "                        xmp:CreatorTool、AI8_CreatorVersion、Creator、\n"
     "                        リンク数）、チェック（ファイル名、使用フォント、リンク、\n"
-    "                        リンク切れ、カラーモード、アートボードサイズ）\n"
+    "                        リンク切れ、カラーモード、アートボードサイズ、版、透明、\n"
+    "                        オーバープリント、アートボード、アプリ、保存形式、注意）\n"
     "  --format csv|json     csv（既定）は表示を書き出します。json は UTF-8 で\n"
     "                        1 ファイル 1 オブジェクトを処理順に、すべての表示の値\n"
     "                        とともに書き出します（調べられなかったファイルは\n"
     "                        \"error\"）\n"
+    "  --opens 形式名        お使いの Illustrator が開ける最も新しい形式（既定 CS6）。\n"
+    "                        それより新しい形式で保存されたファイルは注意に示します。\n"
+    "                        形式名はチェックの表記: Illustrator 8、Illustrator 10、\n"
+    "                        CS、CS2 … CS6、CC、CC 2014 … CC 2019、2020、2021 …\n"
     "  --list ファイル       変換リスト（既定: このプログラムと同じフォルダーの\n"
     "                        mrv.ini、なければ内蔵の Illustrator 形式名リスト）。\n"
     "                        指定のファイルがなければ知らせて変換しません。\n"
@@ -124,6 +139,7 @@ struct Options {
     bool noList = false;
     CsvEncoding encoding = CsvEncoding::Ansi;
     std::optional<pf::Path> list, output;
+    CheckRules rules;
     std::shared_ptr<const CodePageTable> codePage;
     bool codePageGiven = false;  // else MORVANE_CODEPAGE may need a word
     std::vector<pf::Path> paths;
@@ -183,6 +199,16 @@ Options parseOptions(const std::vector<pf::Path>& args) {
                 o.encoding = CsvEncoding::Ansi;
             } else {
                 usageError("--encoding takes ansi or utf-8, not '" + v + "'");
+            }
+        } else if (options && a == "--opens") {
+            const std::string v = pf::argumentUtf8(value());
+            o.rules.opens = fromUtf8(v);
+            if (!versionOfName(o.rules.opens)) {
+                std::string names;
+                for (const NamedVersion& n : namedVersions())
+                    names += (names.empty() ? "" : ", ") + toUtf8(n.name);
+                usageError("--opens takes the name of an Illustrator format (" + names +
+                           "), not '" + v + "'");
             }
         } else if (options && a == "--list") {
             o.list = value();
@@ -292,7 +318,7 @@ int execute(const Options& o) {
 
     // The check is read only when it is asked for: the other views stay as fast as before.
     const bool wantCheck = o.view == "check" || o.json;
-    ViewsSink views(simple, detail, conv, wantCheck ? &check : nullptr);
+    ViewsSink views(simple, detail, conv, wantCheck ? &check : nullptr, o.rules);
     JsonRecorder recorder(paths, views, simple);
     InspectionContext ctx;
     ctx.codePage = o.codePage;

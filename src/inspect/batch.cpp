@@ -33,11 +33,12 @@ namespace {
 // it may run on any thread.
 InspectionResult readFile(const platform::Path& path, const InspectionContext& ctx) {
     if (!ctx.check) return inspectFile(path, *ctx.codePage);
-    // The same pass reads the check's facts; the links are looked for beside the file.
-    CheckReader check(ctx.codePage);
+    // The same pass reads the check's facts; the batch looks for the links. One reader a
+    // thread, kept from file to file with its memory.
+    thread_local CheckReader check(nullptr);
+    check.reset(ctx.codePage);
     InspectionResult r = inspectFile(path, *ctx.codePage, &check);
     r.check = check.finish();
-    r.links = linkStatus(r.check->links, path);
     return r;
 }
 
@@ -140,9 +141,10 @@ private:
     std::vector<std::thread> helpers_;
 };
 
-// One file's steps; its values are read here or taken from those read ahead.
+// One file's steps; its values are read here or taken from those read ahead. Its links
+// are looked for in the batch's folders, each listed once.
 void searchFile(const platform::Path& path, std::int32_t total, std::int32_t position,
-                InspectionContext& ctx, ReadAhead* ahead) {
+                InspectionContext& ctx, ReadAhead* ahead, LinkFolders& folders) {
     auto step = [&] {
         if (ctx.progress) {
             ctx.progress->step();
@@ -155,8 +157,9 @@ void searchFile(const platform::Path& path, std::int32_t total, std::int32_t pos
     if (ctx.progress) ctx.progress->repaint();
     if (ctx.holder) ctx.holder->clear();
 
-    const InspectionResult r =
+    InspectionResult r =
         ahead ? ahead->take(static_cast<std::size_t>(position - 1)) : readFile(path, ctx);
+    if (r.check) r.links = folders.status(r.check->links, path);
     if (ctx.holder) ctx.holder->set(std::make_shared<InspectionSource>(path, ctx.codePage));
     // Steps 2 to 6: the searches themselves are done above, in one pass.
     for (int k = 0; k < 5; ++k) step();
@@ -167,7 +170,8 @@ void searchFile(const platform::Path& path, std::int32_t total, std::int32_t pos
 
 void IllustratorSearch(const platform::Path& sFileName, std::int32_t iSumCount, std::int32_t iCount,
                        InspectionContext& ctx) {
-    searchFile(sFileName, iSumCount, iCount, ctx, nullptr);
+    LinkFolders folders;
+    searchFile(sFileName, iSumCount, iCount, ctx, nullptr, folders);
 }
 
 namespace {
@@ -175,9 +179,9 @@ namespace {
 // Any failure of one file as the program's error naming it: the system's own exceptions
 // (out of memory above all) carry no file and no Japanese.
 void inspectOne(const platform::Path& path, std::int32_t n, std::int32_t k, InspectionContext& ctx,
-                ReadAhead* ahead) {
+                ReadAhead* ahead, LinkFolders& folders) {
     try {
-        searchFile(path, n, k, ctx, ahead);
+        searchFile(path, n, k, ctx, ahead, folders);
     } catch (const Error&) {
         throw;
     } catch (const std::exception& e) {
@@ -201,15 +205,16 @@ bool inspectBatch(const std::vector<platform::Path>& paths, InspectionContext& c
         if (!ahead->reading()) ahead.reset();
     }
     ReadAhead* a = ahead ? &*ahead : nullptr;
+    LinkFolders folders;
     bool complete = true;
     for (std::int32_t k = 1; k <= n; ++k) {
         const platform::Path& path = paths[static_cast<std::size_t>(k - 1)];
         if (policy == OnFailure::StopBatch) {
-            inspectOne(path, n, k, ctx, a);
+            inspectOne(path, n, k, ctx, a, folders);
             continue;
         }
         try {
-            inspectOne(path, n, k, ctx, a);
+            inspectOne(path, n, k, ctx, a, folders);
         } catch (const Error& e) {
             if (skipped) skipped(e);
             // Skipped: its name leaves the empty last row.

@@ -226,12 +226,15 @@ TEST(Cli, CheckViewOfAFolder) {
     const std::string args = "--list /nonexistent --view check " + quote(dir.path().string());
 
     const std::string utf8 =
-        "ファイル名,使用フォント,リンク,リンク切れ,カラーモード,アートボードサイズ\r\n"
-        "a.eps,\"1: ＭＳ明朝\",0/2,\"表ソ.psd, 地図.png\",,\"35.3 × 70.6 mm\"\r\n"
-        "Z.AI,,2/4,\"ロゴ & 地図.tif, 写真.jpg\",CMYK,\r\n"
-        "c.eps,\"3: ArialMT, KozGoPr6N-Regular, ヒラギノ角ゴ Pro W3\",0/0,,,\"210.0 × 297.0 "
-        "mm\"\r\n"
-        ",,,,,\r\n";
+        "ファイル名,使用フォント,リンク,リンク切れ,カラーモード,アートボードサイズ,版,透明,"
+        "オーバープリント,アートボード,アプリ,保存形式,注意\r\n"
+        "a.eps,\"1: ＭＳ明朝\",\"0 / 2 件\",\"表ソ.psd, 地図.png\",,\"35.3 × 70.6 mm\",,,,,,"
+        "\"Illustrator 10\",\"フォント 1、リンク切れ 2\"\r\n"
+        "Z.AI,,\"2 / 4 件\",\"ロゴ & 地図.tif, 写真.jpg\",CMYK,,,,,,,2020,"
+        "\"リンク切れ 2、CS6 で開けない\"\r\n"
+        "c.eps,\"3: ArialMT, KozGoPr6N-Regular, ヒラギノ角ゴ Pro W3\",\"0 / 0 件\",,,\"210.0 × "
+        "297.0 mm\",,,,,,,\"フォント 3\"\r\n"
+        ",,,,,,,,,,,,\r\n";
     CliRun r = run("--codepage 932 --encoding utf-8 " + args);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, utf8);
@@ -241,6 +244,28 @@ TEST(Cli, CheckViewOfAFolder) {
     EXPECT_EQ(r.status, 0) << r.err;
     const auto cp = morvane::platform::codePage(932);
     EXPECT_EQ(r.out, morvane::encode(*cp, morvane::fromUtf8(utf8)));
+
+    // The newest format the shop opens decides which files it cannot open.
+    r = run("--codepage 932 --encoding utf-8 --opens 2020 " + args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find(",2020,\"リンク切れ 2\"\r\n"), std::string::npos) << r.out;
+    r = run("--codepage 932 --encoding utf-8 --opens \"Illustrator 8\" " + args);
+    EXPECT_NE(
+        r.out.find(",\"Illustrator 10\",\"フォント 1、リンク切れ 2、Illustrator 8 で開けない\""),
+        std::string::npos)
+        << r.out;
+}
+
+// --opens takes a name of the version table, and nothing else.
+TEST(Cli, OpensTakesAFormatsName) {
+    for (const char* bad : {"cs6", "16", "CS7", "\"\""}) {
+        const CliRun r = run(std::string("--opens ") + bad + " x.ai");
+        EXPECT_EQ(r.status, 2) << bad;
+        EXPECT_NE(r.err.find("--opens takes the name of an Illustrator format (Illustrator 1, "),
+                  std::string::npos)
+            << r.err;
+    }
+    EXPECT_EQ(run("--opens").status, 2);
 }
 
 // --format json: one object per file in batch order, a failure included, valid UTF-8
