@@ -31,14 +31,6 @@ std::vector<std::string> cells(std::string_view bytes, int codePage, const Check
     for (const auto& c : checkCells(r, rules)) out.push_back(toUtf8(c));
     return out;
 }
-std::vector<std::string> cells(const CheckResult& check) {
-    InspectionResult r;
-    r.check = check;
-    r.links = nowhere().status(check.links, "/nowhere/x.ai");
-    std::vector<std::string> out;
-    for (const auto& c : checkCells(r, {})) out.push_back(toUtf8(c));
-    return out;
-}
 // One cell of such a row.
 std::string cell(const std::vector<std::string>& row, CheckColumn c) {
     return row.at(static_cast<std::size_t>(c - 1));
