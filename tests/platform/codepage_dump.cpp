@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "base/text.hpp"
 #include "platform/platform.hpp"
 
 int main(int argc, char** argv) {
