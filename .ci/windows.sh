@@ -149,7 +149,9 @@ PY
   fi
   local version help first
   version=$(LC_ALL=$loc wine "$out/bin/morvane-cli.exe" --version 2> /dev/null | tr -d '\r')
-  help=$(LC_ALL=$loc wine "$out/bin/morvane-cli.exe" --help 2> /dev/null | head -1 | tr -d '\r')
+  # A pipe gets the ANSI code page.
+  help=$(LC_ALL=$loc wine "$out/bin/morvane-cli.exe" --help 2> /dev/null | head -1 | tr -d '\r' |
+         iconv -f "CP$acp" -t UTF-8)
   first="Usage: morvane-cli"
   [ "$acp" = 932 ] && first="使い方: morvane-cli"
   if [ "$version" = "Morvane Version $(sed -n 's/^project(Morvane VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")" ] &&
