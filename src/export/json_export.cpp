@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "versions/versions.hpp"
+
 namespace morvane {
 
 namespace {
@@ -52,6 +54,30 @@ Json record(const FileRecord& f) {
     check["artboard_mm"] = c.widthMm && c.heightMm ? Json{{"width", shownMillimetres(*c.widthMm)},
                                                           {"height", shownMillimetres(*c.heightMm)}}
                                                    : Json();
+    check["plates"] = strings(c.plates);
+    auto orNull = [](const auto& v) { return v ? Json(*v) : Json(); };
+    check["transparency"] = orNull(c.transparency);
+    check["overprint"] = orNull(c.overprint);
+    check["artboard_count"] = orNull(c.artboards);
+    // Names as the view shows them, so the two never disagree.
+    auto shown = [&](int column) {
+        const auto i = static_cast<std::size_t>(column - 1);
+        return i < f.check.size() && !f.check[i].empty() ? Json(utf8(f.check[i])) : Json();
+    };
+    check["app"] = shown(kCheckApp);
+    check["format"] = shown(kCheckFormat);
+    check["opens"] = orNull(f.opens);
+    Json notes = Json::array();
+    if (const auto i = static_cast<std::size_t>(kCheckNotes - 1); i < f.check.size()) {
+        const std::u16string& words = f.check[i];
+        for (std::size_t p = 0; p < words.size();) {
+            std::size_t e = words.find(u'、', p);
+            if (e == std::u16string::npos) e = words.size();
+            notes.push_back(utf8(std::u16string_view(words).substr(p, e - p)));
+            p = e + 1;
+        }
+    }
+    check["notes"] = std::move(notes);
     o["check"] = std::move(check);
     return o;
 }
@@ -73,7 +99,8 @@ FileRecord& JsonRecorder::current() {
     if (!open_) {
         // The file failed before its name was written: named from its path.
         const platform::Path& path = paths_.at(records_.size());
-        records_.push_back({path, platform::fileNameOf(platform::pathText(path)), {}, {}, {}});
+        records_.push_back(
+            {path, platform::fileNameOf(platform::pathText(path)), {}, {}, {}, {}, {}});
         rows_.push_back(-1);
         open_ = true;
     }
@@ -87,7 +114,12 @@ void JsonRecorder::name(const std::u16string& fileName) {
 }
 
 void JsonRecorder::results(const InspectionResult& r) {
-    current().result = r;
+    FileRecord& f = current();
+    f.result = r;
+    f.check = checkCells(r, rules_);
+    const auto format = versionOfName(f.check[kCheckFormat - 1]);
+    const auto opens = versionOfName(rules_.opens);
+    if (format && opens) f.opens = *format <= *opens;
     rows_.back() = simple_.rowCount() - 1;  // the row the views' sink writes
     open_ = false;
     views_.results(r);

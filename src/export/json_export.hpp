@@ -8,6 +8,7 @@
 #include "base/table.hpp"
 #include "inspect/batch.hpp"
 #include "platform/platform.hpp"
+#include "views/views.hpp"
 
 namespace morvane {
 
@@ -17,6 +18,8 @@ struct FileRecord {
     std::u16string fileName;                 // the views' first column
     std::optional<InspectionResult> result;  // nothing when the file could not be inspected
     std::vector<std::u16string> simple;      // the simple view's cells after the name
+    std::vector<std::u16string> check;       // the check view's cells after the name
+    std::optional<bool> opens;               // the shop's format opens it; unknown: nothing
     std::string error;                       // why it could not be inspected (UTF-8)
 };
 
@@ -24,15 +27,18 @@ struct FileRecord {
 // then either "error", or "simple" (the converted cells), "detail" (the raw values and
 // the linked-file count) and "check" (typed facts: fonts and missing links as arrays,
 // links as numbers, colour mode and artboard size in mm as null when the file does not
-// say).
+// say; plates as an array; transparency and overprint as booleans and the artboard count
+// as a number, null when the file does not say; the names of the Illustrator that saved
+// it and of its format; whether the shop's format opens it; the 注意 words as an array).
 std::string jsonBytes(const std::vector<FileRecord>& files);
 
 // Gathers the records of a batch while the views' sink, to which every call goes on,
 // writes its rows; the simple view's converted cells are taken from its table at the end.
 class JsonRecorder : public ResultSink {
 public:
-    JsonRecorder(const std::vector<platform::Path>& paths, ResultSink& views, const Table& simple)
-        : paths_(paths), views_(views), simple_(simple) {}
+    JsonRecorder(const std::vector<platform::Path>& paths, ResultSink& views, const Table& simple,
+                 CheckRules rules = {})
+        : paths_(paths), views_(views), simple_(simple), rules_(std::move(rules)) {}
     void name(const std::u16string& fileName) override;
     void results(const InspectionResult& r) override;
     void skipped() override;
@@ -47,6 +53,7 @@ private:
     const std::vector<platform::Path>& paths_;
     ResultSink& views_;
     const Table& simple_;
+    CheckRules rules_;
     std::vector<FileRecord> records_;
     std::vector<int> rows_;  // each record's row in the simple view, -1 for a failure
     bool open_ = false;      // the last record's file is being inspected

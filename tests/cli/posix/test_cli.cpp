@@ -175,14 +175,17 @@ TEST(Cli, RefusesBadOptions) {
 // The help speaks Japanese where the code page is Japanese's; the version is the about box's.
 TEST(Cli, HelpAndVersion) {
     const std::pair<const char*, const char*> helps[] = {
-        {"1252", "Usage: morvane-cli [--view simple|detail|check] [--format csv|json]"},
-        {"932", "使い方: morvane-cli [--view simple|detail|check] [--format csv|json]"},
+        {"1252",
+         "Usage: morvane-cli [--view simple|detail|check] [--format csv|json] [--opens NAME]"},
+        {"932",
+         "使い方: morvane-cli [--view simple|detail|check] [--format csv|json] [--opens 形式名]"},
     };
     for (const auto& [codePage, first] : helps) {
         const CliRun help = run("--help", MORVANE_CLI, {{"MORVANE_CODEPAGE", codePage}});
         EXPECT_EQ(help.status, 0);
         EXPECT_EQ(help.out.substr(0, help.out.find('\n')), first);
-        for (const char* option : {"--format csv|json", "--no-list", "--list", "--version"})
+        for (const char* option :
+             {"--format csv|json", "--no-list", "--list", "--version", "--opens"})
             EXPECT_NE(help.out.find(option), std::string::npos) << codePage << " " << option;
     }
     const CliRun version = run("--version");
@@ -279,7 +282,9 @@ TEST(Cli, JsonAgreesWithTheViews) {
     fs::copy_file(data / "fonts-xap.eps", dir.path() / "c.eps");
     writeAll(dir.path() / "d.eps",
              "%!PS-Adobe-3.0\r\n%%Creator: Adobe Illustrator(R) 16.0\r\n"
-             "%%AI8_CreatorVersion: 16.0.0\r\n%%DocumentFiles:x\r\n%%+y\r\n");
+             "%%AI8_CreatorVersion: 16.0.0\r\n%%DocumentFiles:x\r\n%%+y\r\n"
+             "%%DocumentProcessColors: Cyan Magenta Yellow Black\r\n"
+             "%%DocumentCustomColors: (DIC 156)\r\n");
     std::string batch;
     for (const char* name :
          {"日本語 ファイル.ai", "missing.ai", "\x83\x65\x83X\x83g.eps", "c.eps", "d.eps"})
@@ -331,14 +336,25 @@ TEST(Cli, JsonAgreesWithTheViews) {
                           c["artboard_mm"]["height"].get<double>());
         const std::string fonts =
             c["fonts"].empty() ? "" : std::to_string(c["fonts"].size()) + ": " + joined(c["fonts"]);
+        auto text = [](const nlohmann::json& v) { return v.is_null() ? "" : v.get<std::string>(); };
+        auto yesNo = [](const nlohmann::json& v) {
+            return v.is_null() ? "" : v.get<bool>() ? "あり" : "なし";
+        };
+        std::string notes;
+        for (const auto& w : c["notes"])
+            notes += (notes.empty() ? "" : "、") + w.get<std::string>();
         EXPECT_EQ(
             check[row],
             (std::vector<std::string>{
                 f["file"], fonts,
-                std::to_string(c["links"]["found"].get<int>()) + "/" +
-                    std::to_string(c["links"]["total"].get<int>()),
-                joined(c["links"]["missing"]),
-                c["colour_mode"].is_null() ? "" : c["colour_mode"].get<std::string>(), artboard}));
+                std::to_string(c["links"]["found"].get<int>()) + " / " +
+                    std::to_string(c["links"]["total"].get<int>()) + " 件",
+                joined(c["links"]["missing"]), text(c["colour_mode"]), artboard, check[row].at(6),
+                yesNo(c["transparency"]), yesNo(c["overprint"]),
+                c["artboard_count"].is_null() ? "" : std::to_string(c["artboard_count"].get<int>()),
+                text(c["app"]), text(c["format"]), notes}));
+        EXPECT_EQ(c["opens"].is_null(), c["format"].is_null());
+        EXPECT_EQ(c["opens"] == false, notes.find("CS6 で開けない") != std::string::npos);
         ++row;
     }
     EXPECT_EQ(row, 4u);
@@ -348,6 +364,10 @@ TEST(Cli, JsonAgreesWithTheViews) {
               "e\xEF\xBF\xBDX\xEF\xBF\xBDg.eps");
     EXPECT_EQ(files[4]["simple"]["saved"], "CS6");
     EXPECT_EQ(files[4]["detail"]["link_count"], 2);
+    EXPECT_EQ(files[4]["check"]["plates"],
+              nlohmann::json({"Cyan", "Magenta", "Yellow", "Black", "DIC 156"}));
+    EXPECT_EQ(check[3].at(6), "CMYK + DIC 156");
+    EXPECT_EQ(files[4]["check"]["opens"], true);
 }
 
 // The samples a fresh clone shows (scripts/run.sh and the README's quick start): each
@@ -366,14 +386,20 @@ TEST(Cli, SamplesShowWhatTheyWereMadeFor) {
               ",,\r\n");
     r = run("--codepage 932 --encoding utf-8 --view check" + samples);
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out,
-              "ファイル名,使用フォント,リンク,リンク切れ,カラーモード,アートボードサイズ\r\n"
-              "flyer-cs6.ai,,0/0,,RGB,\"297.0 × 210.0 mm\"\r\n"
-              "logo-2024-as-cs5.ai,\"1: HiraginoSans-W6\",0/0,,CMYK,\"100.0 × 50.0 mm\"\r\n"
-              "mac-logo-ai55.eps,\"2: GothicBBB-Medium-83pv-RKSJ-H, Ryumin-Light-83pv-RKSJ-H\","
-              "0/0,,,\"60.0 × 20.1 mm\"\r\n"
-              "stamp-ai10-as-ai8-bin.eps,\"1: Helvetica-Bold\",0/0,,,\"100.0 × 50.0 mm\"\r\n"
-              "ポスター_A4.ai,\"2: KozGoPr6N-Bold, KozMinPr6N-Regular\",1/2,背景.tif,CMYK,"
-              "\"210.0 × 297.0 mm\"\r\n"
-              ",,,,,\r\n");
+    EXPECT_EQ(
+        r.out,
+        "ファイル名,使用フォント,リンク,リンク切れ,カラーモード,アートボードサイズ,版,透明,"
+        "オーバープリント,アートボード,アプリ,保存形式,注意\r\n"
+        "flyer-cs6.ai,,\"0 / 0 件\",,RGB,\"297.0 × 210.0 mm\",CMYK,なし,あり,2,\"CS6 "
+        "(16.0.0)\",CS6,\"RGB、オーバープリント、アートボード 2\"\r\n"
+        "logo-2024-as-cs5.ai,\"1: HiraginoSans-W6\",\"0 / 0 件\",,CMYK,\"100.0 × 50.0 "
+        "mm\",K,なし,なし,1,\"2024 (28.3.0)\",CS5,\"フォント 1\"\r\n"
+        "mac-logo-ai55.eps,\"2: GothicBBB-Medium-83pv-RKSJ-H, Ryumin-Light-83pv-RKSJ-H\",\"0 / 0 "
+        "件\",,,\"60.0 × 20.1 mm\",CMYK,,,,,\"Illustrator 5.5\",\"フォント 2\"\r\n"
+        "stamp-ai10-as-ai8-bin.eps,\"1: Helvetica-Bold\",\"0 / 0 件\",,,\"100.0 × 50.0 mm\",\"K + "
+        "PANTONE 185 C\",,,,\"Illustrator 10 (10.0)\",\"Illustrator 8\",\"フォント 1、特色\"\r\n"
+        "ポスター_A4.ai,\"2: KozGoPr6N-Bold, KozMinPr6N-Regular\",\"1 / 2 "
+        "件\",背景.tif,CMYK,\"210.0 × 297.0 mm\",\"CMYK + DIC 156s*\",あり,なし,1,\"CC 2019 "
+        "(23.0.1)\",CC,\"フォント 2、リンク切れ 1、特色、透明、CS6 で開けない\"\r\n"
+        ",,,,,,,,,,,,\r\n");
 }
