@@ -7,7 +7,9 @@
 #include <QDropEvent>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
 #include <QMimeData>
@@ -41,12 +43,10 @@ const QColor kCheckWarning(255, 226, 170);  // soft amber: catches the eye, keep
 
 QString q(const char16_t* s) { return QString::fromStdU16String(s); }
 
-QToolButton* speedButton(QWidget* parent, const QString& caption, QRect geometry,
-                         const QFont& font) {
+QToolButton* speedButton(QWidget* parent, const QString& caption, const QFont& font) {
     auto* b = new QToolButton(parent);
     b->setText(caption);
     b->setAutoRaise(true);
-    b->setGeometry(geometry);
     b->setFont(font);
     b->setFocusPolicy(Qt::NoFocus);
     b->setToolButtonStyle(Qt::ToolButtonTextOnly);
@@ -138,8 +138,7 @@ TF_main::TF_main(MainOptions options)
 }
 
 TF_main::~TF_main() {
-    worker_.reset();
-    delete F_Progress.data();
+    stopBatch();
     // The grids read the tables, which are members: they go first.
     delete PageControl1;
 }
@@ -158,91 +157,111 @@ void TF_main::buildLayout() {
     setFont(pixelFont("Tahoma", 11));
     setAcceptDrops(true);
 
-    // Title strip.
+    // Top to bottom: the title strip, the toolbar, the pages.
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(buildTitleStrip());
+    column->addWidget(buildToolbar());
+    auto* pages = new QVBoxLayout;
+    pages->setContentsMargins(3, 3, 3, 3);
+    pages->addWidget(buildPages());
+    column->addLayout(pages, 1);
+    connectControls();
+}
+
+QWidget* TF_main::buildTitleStrip() {
     Panel1 = new QWidget(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel1->setGeometry(0, 0, 750, 30);
+    Panel1->setFixedHeight(30);
     Panel1->setAutoFillBackground(true);
     QPalette black = Panel1->palette();
     black.setColor(QPalette::Window, Qt::black);
     Panel1->setPalette(black);
+    Panel1->installEventFilter(this);
+
+    // The caption runs under the logo: its text begins with wide spaces.
     caption_ = new QLabel(q(kNormalTitle), Panel1);
-    caption_->setGeometry(2, 0, 650, 30);
+    caption_->setContentsMargins(2, 0, 0, 0);
     caption_->setFont(pixelFont("Arial", 11));
     caption_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     setTextColour(caption_, Qt::white);
     // A press on the caption text belongs to the strip.
     caption_->setAttribute(Qt::WA_TransparentForMouseEvents);
-    Panel1->installEventFilter(this);
 
     Image1 = new QLabel(Panel1);
-    Image1->setGeometry(0, 0, 30, 30);
+    Image1->setFixedSize(30, 30);
     Image1->setAlignment(Qt::AlignCenter);
     Image1->setPixmap(logoPixmap(20, devicePixelRatioF()));
     Image1->installEventFilter(this);
 
     const QFont tahoma11 = pixelFont("Tahoma", 11);
-    SpeedButton2 = speedButton(Panel1, QStringLiteral("ver"), {660, 0, 30, 30}, tahoma11);
-    SpeedButton6 = speedButton(Panel1, QStringLiteral("－"), {690, 0, 30, 30}, tahoma11);
-    SpeedButton1 =
-        speedButton(Panel1, QStringLiteral("×"), {720, 0, 30, 30}, pixelFont("Tahoma", 19));
-    for (QToolButton* b : {SpeedButton1, SpeedButton2, SpeedButton6}) b->installEventFilter(this);
+    SpeedButton2 = speedButton(Panel1, QStringLiteral("ver"), tahoma11);
+    SpeedButton6 = speedButton(Panel1, QStringLiteral("－"), tahoma11);
+    SpeedButton1 = speedButton(Panel1, QStringLiteral("×"), pixelFont("Tahoma", 19));
+    for (QToolButton* b : {SpeedButton1, SpeedButton2, SpeedButton6}) {
+        b->setFixedSize(30, 30);
+        b->installEventFilter(this);
+    }
 
-    // Toolbar strip.
+    auto* row = new QGridLayout(Panel1);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->addWidget(caption_, 0, 0);
+    row->addWidget(Image1, 0, 0, Qt::AlignLeft);
+    row->addWidget(SpeedButton2, 0, 1);
+    row->addWidget(SpeedButton6, 0, 2);
+    row->addWidget(SpeedButton1, 0, 3);
+    row->setColumnStretch(0, 1);
+    return Panel1;
+}
+
+QWidget* TF_main::buildToolbar() {
     Panel5 = new QWidget(this);
-    Panel5->setGeometry(0, 30, 750, 30);
+    Panel5->setFixedHeight(30);
     Panel5->setAutoFillBackground(true);
     QPalette strip = Panel5->palette();
     strip.setColor(QPalette::Window, kBackground);
     Panel5->setPalette(strip);
-    SpeedButton3 = speedButton(Panel5, QStringLiteral("ファイル選択"), {6, 3, 75, 25}, tahoma11);
-    SpeedButton4 = speedButton(Panel5, QStringLiteral("表示クリア"), {87, 3, 75, 25}, tahoma11);
-    SpeedButton5 = speedButton(Panel5, QStringLiteral("CSV出力"), {168, 3, 75, 25}, tahoma11);
+
+    const QFont tahoma11 = pixelFont("Tahoma", 11);
+    SpeedButton3 = speedButton(Panel5, {}, tahoma11);
+    SpeedButton4 = speedButton(Panel5, {}, tahoma11);
+    SpeedButton5 = speedButton(Panel5, {}, tahoma11);
+    showToolbarCaptions(kViewToolbar);
+
     CheckBox1 = new QCheckBox(Panel5);
-    CheckBox1->setGeometry(560, 9, 15, 15);
+    CheckBox1->setFixedSize(15, 15);
     // Reached with Tab and toggled with Space, as any check box.
     CheckBox1->setFocusPolicy(Qt::StrongFocus);
     CheckBox1->setAccessibleName(QStringLiteral("右クリックメニュー「送る」へ登録"));
     Label1 = new QLabel(QStringLiteral("右クリックメニュー「送る」へ登録"), Panel5);
-    Label1->setGeometry(580, 9, 144, 13);
-    Label1->adjustSize();
-    // Japanese glyphs are wider than the layout's box: the pair moves left until the label fits.
-    const int labelX = std::min(580, 750 - 4 - Label1->width());
-    Label1->move(labelX, 15 - Label1->height() / 2);
-    CheckBox1->move(labelX - 20, 9);
+    Label1->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 
-    // Pages.
+    auto* row = new QHBoxLayout(Panel5);
+    row->setContentsMargins(6, 3, 4, 2);
+    row->setSpacing(6);
+    for (QToolButton* b : {SpeedButton3, SpeedButton4, SpeedButton5}) {
+        b->setFixedSize(75, 25);
+        row->addWidget(b);
+    }
+    row->addStretch(1);
+    // The box sits a pixel below the strip's middle, its label on the middle.
+    auto* box = new QVBoxLayout;
+    box->addSpacing(6);
+    box->addWidget(CheckBox1);
+    box->addStretch(1);
+    row->addLayout(box);
+    row->addSpacing(5 - row->spacing());
+    row->addWidget(Label1, 0, Qt::AlignVCenter);
+    return Panel5;
+}
+
+QWidget* TF_main::buildPages() {
     PageControl1 = new QTabWidget(this);
-    PageControl1->setGeometry(3, 63, 744, 244);
     PageControl1->setTabPosition(QTabWidget::South);
     PageControl1->setFont(pixelFont("Arial", 11));
     PageControl1->setDocumentMode(false);
-    StringGrid1 = new StringGrid(simple_, {kBtnFace, kAppWorkSpace});
-    StringGrid3 = new StringGrid(detail_, {kBtnFace, kAppWorkSpace});
-    StringGrid2 = new StringGrid(list_, {Qt::white, kBtnFace, false});
-    StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
-    StringGrid2->setObjectName(QStringLiteral("StringGrid2"));
-    StringGrid3->setObjectName(QStringLiteral("StringGrid3"));
-    StringGrid4 = new StringGrid(check_, {kBtnFace, kAppWorkSpace});
-    StringGrid4->setObjectName(QStringLiteral("StringGrid4"));
-    // Cells that need a look get a soft warning colour and say why.
-    StringGrid4->tableModel()->setCellNotes(checkWarnings, kCheckWarning);
-    Memo1 = new QPlainTextEdit;
-    Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
-    Memo1->setFont(pixelFont("Tahoma", 11));
-    Memo1->setReadOnly(false);
-    TabSheet1 = page(StringGrid1);
-    TabSheet2 = page(StringGrid3);
-    Tabsheet3 = page(StringGrid2);
-    TabSheet4 = page(Memo1);
-    TabSheet5 = page(StringGrid4);
-    PageControl1->addTab(TabSheet1, QStringLiteral("簡易表示"));
-    PageControl1->addTab(TabSheet2, QStringLiteral("詳細表示"));
-    PageControl1->addTab(TabSheet5, QStringLiteral("チェック"));
-    PageControl1->addTab(Tabsheet3, QStringLiteral("変換リスト"));
-    PageControl1->addTab(TabSheet4, QStringLiteral("ソース"));
-    PageControl1->setTabVisible(PageControl1->indexOf(TabSheet4), false);
-    PageControl1->setCurrentWidget(TabSheet1);
     QPalette tabs = PageControl1->palette();
     tabs.setColor(QPalette::WindowText, Qt::white);
     tabs.setColor(QPalette::ButtonText, Qt::white);
@@ -250,12 +269,42 @@ void TF_main::buildLayout() {
     tabs.setColor(QPalette::Window, kBackground);
     PageControl1->setPalette(tabs);
 
+    StringGrid1 = new StringGrid(simple_, {kBtnFace, kAppWorkSpace});
+    StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
+    StringGrid3 = new StringGrid(detail_, {kBtnFace, kAppWorkSpace});
+    StringGrid3->setObjectName(QStringLiteral("StringGrid3"));
+    StringGrid4 = new StringGrid(check_, {kBtnFace, kAppWorkSpace});
+    StringGrid4->setObjectName(QStringLiteral("StringGrid4"));
+    // Cells that need a look get a soft warning colour and say why.
+    StringGrid4->tableModel()->setCellNotes(checkWarnings, kCheckWarning);
+    StringGrid2 = new StringGrid(list_, {Qt::white, kBtnFace, false});
+    StringGrid2->setObjectName(QStringLiteral("StringGrid2"));
     // Before any selection is reported the list's current cell is already in row 1.
     {
         const QSignalBlocker block(StringGrid2);
         StringGrid2->setCurrentCell(0, 1);
     }
+    Memo1 = new QPlainTextEdit;
+    Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    Memo1->setFont(pixelFont("Tahoma", 11));
+    Memo1->setReadOnly(false);
 
+    TabSheet1 = page(StringGrid1);
+    TabSheet2 = page(StringGrid3);
+    TabSheet5 = page(StringGrid4);
+    Tabsheet3 = page(StringGrid2);
+    TabSheet4 = page(Memo1);
+    PageControl1->addTab(TabSheet1, QStringLiteral("簡易表示"));
+    PageControl1->addTab(TabSheet2, QStringLiteral("詳細表示"));
+    PageControl1->addTab(TabSheet5, QStringLiteral("チェック"));
+    PageControl1->addTab(Tabsheet3, QStringLiteral("変換リスト"));
+    PageControl1->addTab(TabSheet4, QStringLiteral("ソース"));
+    PageControl1->setTabVisible(PageControl1->indexOf(TabSheet4), false);
+    PageControl1->setCurrentWidget(TabSheet1);
+    return PageControl1;
+}
+
+void TF_main::connectControls() {
     const std::pair<QToolButton*, void (TF_main::*)()> clicks[] = {
         {SpeedButton1, &TF_main::SpeedButton1Click}, {SpeedButton2, &TF_main::SpeedButton2Click},
         {SpeedButton3, &TF_main::SpeedButton3Click}, {SpeedButton4, &TF_main::SpeedButton4Click},
@@ -294,10 +343,12 @@ void TF_main::reportError(const QString& message) {
     dialogs_.critical(isVisible() ? this : nullptr, boxTitle(), errorReportText(message));
 }
 
-const CodePageTable& TF_main::cp() {
+const std::shared_ptr<const CodePageTable>& TF_main::codePage() {
     if (!codePage_) codePage_ = platform::codePage(platform::ansiCodePage());
-    return *codePage_;
+    return codePage_;
 }
+
+const CodePageTable& TF_main::cp() { return *codePage(); }
 
 platform::Path TF_main::listFile() const {
     return options_.listFile.empty() ? listPath() : options_.listFile;
@@ -432,15 +483,13 @@ bool TF_main::eventFilter(QObject* watched, QEvent* event) {
 // ---- toolbar ----
 
 void TF_main::PageControl1Change() {
-    if (activePage() == Tabsheet3) {
-        SpeedButton3->setText(QStringLiteral("保存"));
-        SpeedButton4->setText(QStringLiteral("行挿入"));
-        SpeedButton5->setText(QStringLiteral("行削除"));
-    } else {
-        SpeedButton3->setText(QStringLiteral("ファイル選択"));
-        SpeedButton4->setText(QStringLiteral("表示クリア"));
-        SpeedButton5->setText(QStringLiteral("CSV出力"));
-    }
+    showToolbarCaptions(activePage() == Tabsheet3 ? kListToolbar : kViewToolbar);
+}
+
+void TF_main::showToolbarCaptions(const ToolbarCaptions& captions) {
+    SpeedButton3->setText(q(captions.openOrSave));
+    SpeedButton4->setText(q(captions.clearOrInsert));
+    SpeedButton5->setText(q(captions.exportOrDelete));
 }
 
 void TF_main::updateToolbarEnabled() {
@@ -534,13 +583,12 @@ void TF_main::StringGrid2SelectCell(int, int ARow) { ActRow = ARow; }
 bool TF_main::runBatch(std::vector<platform::Path> paths) {
     if (worker_ || paths.empty()) return false;
     const auto n = static_cast<int>(paths.size());
-    auto codePage = codePage_ ? codePage_ : (cp(), codePage_);
 
     progress_->repaint();  // forgets anything noted for a batch that was let go
     // The worker starts first: its calls wait in the queue until the progress window
     // below is up, and the file is already being read while the window is built.
     worker_ = std::make_unique<BatchWorker>(
-        this, std::move(paths), codePage,
+        this, std::move(paths), codePage(),
         QueuedCalls::Targets{progress_.get(), sink_.get(), sourceText_.get()},
         [this](bool ok, const QString& error) { endBatch(ok, error); });
     // The rows of a frame are shown together, with the progress window's repaint.
@@ -570,10 +618,15 @@ void TF_main::showBatchRows() {
     }
 }
 
-void TF_main::endBatch(bool ok, const QString& error) {
+void TF_main::stopBatch() {
+    // The worker is let go, never waited for: its late calls are dropped.
     worker_.reset();
     holdBatchRows(false);
     delete F_Progress.data();
+}
+
+void TF_main::endBatch(bool ok, const QString& error) {
+    stopBatch();
     updateToolbarEnabled();
     if (!ok) reportError(error);
     emit batchFinished(ok);
@@ -601,10 +654,8 @@ void TF_main::fillMemo() {
 }
 
 void TF_main::closeEvent(QCloseEvent* event) {
-    // Ends at once, also during a batch: the worker is let go, never waited for.
-    worker_.reset();
-    holdBatchRows(false);
-    delete F_Progress.data();
+    // Ends at once, also during a batch.
+    stopBatch();
     event->accept();
 }
 

@@ -1,4 +1,4 @@
-// The main window F_main: title strip, toolbar, the three grids and the batches.
+// The main window F_main: title strip, toolbar, the views' grids and the batches.
 #pragma once
 
 #include <QPointer>
@@ -29,6 +29,15 @@ class TF_Progress;
 inline constexpr char16_t kOpenDialogTitle[] = u"イラストレーターファイルを選択してください。";
 inline constexpr char16_t kSaveDialogTitle[] = u"保存";
 inline constexpr char16_t kWarningTitle[] = u"警告";
+
+// The toolbar's three captions: on the views' pages, and on the conversion list's page.
+struct ToolbarCaptions {
+    const char16_t* openOrSave;
+    const char16_t* clearOrInsert;
+    const char16_t* exportOrDelete;
+};
+inline constexpr ToolbarCaptions kViewToolbar{u"ファイル選択", u"表示クリア", u"CSV出力"};
+inline constexpr ToolbarCaptions kListToolbar{u"保存", u"行挿入", u"行削除"};
 
 // What the window takes from outside; the defaults are the running program's.
 struct MainOptions {
@@ -139,14 +148,23 @@ protected:
 
 private:
     void buildLayout();
+    QWidget* buildTitleStrip();
+    QWidget* buildToolbar();
+    QWidget* buildPages();
+    void connectControls();
+    void showToolbarCaptions(const ToolbarCaptions& captions);
     // Runs a handler; a failure goes to the default error report.
     void guarded(const std::function<void()>& handler);
+    // The code page of files, list and export: the caller's, else the system's, loaded once.
+    const std::shared_ptr<const CodePageTable>& codePage();
     const CodePageTable& cp();
     // The title of the program's own message boxes.
     QString boxTitle() const;
     platform::Path listFile() const;
     QWidget* activePage() const;
     void updateToolbarEnabled();
+    // Lets the running batch go: no more of its calls arrive, its progress window closes.
+    void stopBatch();
     void endBatch(bool ok, const QString& error);
     void holdBatchRows(bool hold);
     void showBatchRows();  // the rows held so far in the grid on show, still holding the next
