@@ -80,7 +80,7 @@ int main(int argc, char** argv) {
         const auto t0 = std::chrono::steady_clock::now();
         morvane::InspectionContext ctx;
         ctx.codePage = cp;
-        morvane::inspectBatch(files, ctx, morvane::OnFailure::StopBatch);
+        morvane::inspectBatch(files, ctx);
         core.push_back(
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
                 .count());

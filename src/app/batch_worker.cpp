@@ -19,8 +19,8 @@ BatchWorker::BatchWorker(QObject* receiver, std::vector<platform::Path> paths,
     : calls_(std::make_shared<QueuedCalls>(receiver, ui)) {
     // Detached: closing the program must never wait for a large file.
     ++threadsAlive;
-    std::thread([calls = calls_, paths = std::move(paths), codePage = std::move(codePage),
-                 finished = std::move(finished), ui] {
+    std::thread([calls = calls_, stop = stop_, paths = std::move(paths),
+                 codePage = std::move(codePage), finished = std::move(finished), ui] {
         InspectionContext ctx;
         ctx.codePage = codePage;
         ctx.progress = ui.progress ? calls.get() : nullptr;
@@ -30,10 +30,11 @@ BatchWorker::BatchWorker(QObject* receiver, std::vector<platform::Path> paths,
         // Many small files: reading them on the processor's cores outruns one thread,
         // and the window's rows still come in order.
         ctx.threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+        ctx.stop = stop.get();
         bool ok = true;
         QString error;
         try {
-            inspectBatch(paths, ctx, OnFailure::StopBatch);
+            inspectBatch(paths, ctx);
         } catch (const QueuedCalls::Cancelled&) {
             --threadsAlive;
             return;
@@ -52,6 +53,13 @@ BatchWorker::BatchWorker(QObject* receiver, std::vector<platform::Path> paths,
     }).detach();
 }
 
-BatchWorker::~BatchWorker() { calls_->release(); }
+BatchWorker::~BatchWorker() {
+    calls_->release();
+    requestStop();
+}
+
+void BatchWorker::requestStop() { stop_->store(true); }
+
+bool BatchWorker::stopRequested() const { return stop_->load(); }
 
 }  // namespace morvane

@@ -1,10 +1,16 @@
 #include "app/dialogs.hpp"
 
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QGridLayout>
 #include <QIdentityProxyModel>
+#include <QLabel>
 #include <QLocale>
 #include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QStyle>
 
 namespace morvane {
 
@@ -59,6 +65,33 @@ void Dialogs::information(QWidget* parent, const QString& title, const QString& 
     box.exec();
 }
 
+bool Dialogs::question(QWidget* parent, const QString& title, const QString& text) {
+    return QMessageBox::warning(parent, title, shown(text), QMessageBox::Yes | QMessageBox::No,
+                                QMessageBox::No) == QMessageBox::Yes;
+}
+
+void Dialogs::warningList(QWidget* parent, const QString& title, const QString& summary,
+                          const QStringList& items) {
+    QDialog box(parent);
+    box.setWindowTitle(title);
+    auto* icon = new QLabel(&box);
+    const int side = box.style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, &box);
+    icon->setPixmap(box.style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(side, side));
+    auto* text = new QLabel(shown(summary), &box);
+    auto* list = new QPlainTextEdit(items.join(u'\n'), &box);
+    list->setReadOnly(true);
+    list->setLineWrapMode(QPlainTextEdit::NoWrap);
+    list->setMinimumSize(520, 120);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, &box);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &box, &QDialog::accept);
+    auto* grid = new QGridLayout(&box);
+    grid->addWidget(icon, 0, 0, 2, 1, Qt::AlignTop);
+    grid->addWidget(text, 0, 1);
+    grid->addWidget(list, 1, 1);
+    grid->addWidget(buttons, 2, 0, 1, 2);
+    box.exec();
+}
+
 QStringList Dialogs::openFiles(QWidget* parent, const QString& title, const QStringList& filters) {
     QFileDialog d(parent, title);
     useJapaneseFileList(d);
@@ -69,13 +102,17 @@ QStringList Dialogs::openFiles(QWidget* parent, const QString& title, const QStr
     return d.selectedFiles();
 }
 
-QString Dialogs::saveFile(QWidget* parent, const QString& title, const QString& defaultSuffix) {
+QString Dialogs::saveFile(QWidget* parent, const QString& title, const QStringList& filters,
+                          const QString& suggested) {
     QFileDialog d(parent, title);
     useJapaneseFileList(d);
     d.setAcceptMode(QFileDialog::AcceptSave);
     d.setFileMode(QFileDialog::AnyFile);
+    // The question comes from the caller, in the program's words, with either dialog.
     d.setOption(QFileDialog::DontConfirmOverwrite);
-    d.setDefaultSuffix(defaultSuffix);
+    d.setNameFilters(filters);
+    d.setDefaultSuffix(QStringLiteral("csv"));
+    if (!suggested.isEmpty()) d.selectFile(suggested);
     if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty()) return {};
     return d.selectedFiles().constFirst();
 }

@@ -1,6 +1,7 @@
 #include "app/main_window.hpp"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDragEnterEvent>
@@ -12,11 +13,15 @@
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
+#include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QResizeEvent>
 #include <QScreen>
+#include <QShortcut>
+#include <QSizeGrip>
 #include <QTabWidget>
 #include <QTextDocument>
 #include <QToolButton>
@@ -28,6 +33,7 @@
 #include "app/error_report.hpp"
 #include "app/grid.hpp"
 #include "app/progress_window.hpp"
+#include "app/settings.hpp"
 #include "convlist/convlist.hpp"
 #include "export/csv_export.hpp"
 #include "look/look.hpp"
@@ -40,6 +46,9 @@ const QColor kBackground(50, 50, 50);
 const QColor kBtnFace(240, 240, 240);
 const QColor kAppWorkSpace(171, 171, 171);
 const QColor kCheckWarning(255, 226, 170);  // soft amber: catches the eye, keeps text readable
+const QColor kEditedText(0, 70, 200);       // a value typed by hand, not found in the file
+// Today's window, the smallest it gets.
+constexpr QSize kLeastSize(750, 310);
 
 QString q(const char16_t* s) { return QString::fromStdU16String(s); }
 
@@ -48,7 +57,7 @@ QToolButton* speedButton(QWidget* parent, const QString& caption, const QFont& f
     b->setText(caption);
     b->setAutoRaise(true);
     b->setFont(font);
-    b->setFocusPolicy(Qt::NoFocus);
+    b->setFocusPolicy(Qt::NoFocus);  // the toolbar's own buttons take Tab; see buildToolbar
     b->setToolButtonStyle(Qt::ToolButtonTextOnly);
     // The raised look under the mouse stays dark, so the white text stays readable.
     QPalette p = b->palette();
@@ -64,6 +73,78 @@ QWidget* page(QWidget* child) {
     l->setContentsMargins(0, 0, 0, 0);
     l->addWidget(child);
     return w;
+}
+
+QString tooltip(const ToolbarButton& b) {
+    return *b.shortcut ? q(b.caption) + QStringLiteral(" (") + q(b.shortcut) + u')' : QString();
+}
+
+// A strip along an edge of the frameless window, or a corner: pressed, it resizes the
+// window, by the system where it can, else by following the mouse.
+class FrameEdge : public QWidget {
+public:
+    FrameEdge(QWidget* window, Qt::Edges edges) : QWidget(window), edges_(edges) {
+        const bool horizontal = edges == Qt::LeftEdge || edges == Qt::RightEdge;
+        const bool vertical = edges == Qt::TopEdge || edges == Qt::BottomEdge;
+        const bool falling =
+            edges == (Qt::TopEdge | Qt::LeftEdge) || edges == (Qt::BottomEdge | Qt::RightEdge);
+        setCursor(horizontal ? Qt::SizeHorCursor
+                  : vertical ? Qt::SizeVerCursor
+                  : falling  ? Qt::SizeFDiagCursor
+                             : Qt::SizeBDiagCursor);
+    }
+    Qt::Edges edges() const { return edges_; }
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override {
+        if (e->button() != Qt::LeftButton) return;
+        QWindow* h = window()->windowHandle();
+        if (h && h->startSystemResize(edges_)) return;
+        following_ = true;
+        press_ = e->globalPosition().toPoint();
+        start_ = window()->geometry();
+    }
+    void mouseMoveEvent(QMouseEvent* e) override {
+        if (!following_ || !(e->buttons() & Qt::LeftButton)) return;
+        const QPoint d = e->globalPosition().toPoint() - press_;
+        const QSize least = window()->minimumSize();
+        QRect g = start_;
+        if (edges_ & Qt::LeftEdge)
+            g.setLeft(std::min(g.left() + d.x(), g.right() + 1 - least.width()));
+        if (edges_ & Qt::RightEdge)
+            g.setRight(std::max(g.right() + d.x(), g.left() - 1 + least.width()));
+        if (edges_ & Qt::TopEdge)
+            g.setTop(std::min(g.top() + d.y(), g.bottom() + 1 - least.height()));
+        if (edges_ & Qt::BottomEdge)
+            g.setBottom(std::max(g.bottom() + d.y(), g.top() - 1 + least.height()));
+        window()->setGeometry(g);
+    }
+    void mouseReleaseEvent(QMouseEvent*) override { following_ = false; }
+
+private:
+    Qt::Edges edges_;
+    bool following_ = false;
+    QPoint press_;
+    QRect start_;
+};
+
+// Column widths as kept: "350,200,160".
+QString widthsText(const std::vector<int>& widths) {
+    QStringList parts;
+    for (int w : widths) parts << QString::number(w);
+    return parts.join(u',');
+}
+
+// Kept widths over the defaults, column by column; a view that gained columns keeps the
+// defaults of the new ones, and a width no screen could show is not taken.
+std::vector<int> keptWidths(const QString& kept, std::vector<int> widths) {
+    const QStringList parts = kept.split(u',', Qt::SkipEmptyParts);
+    for (std::size_t c = 0; c < widths.size() && c < static_cast<std::size_t>(parts.size()); ++c) {
+        bool ok = false;
+        const int w = parts[static_cast<qsizetype>(c)].trimmed().toInt(&ok);
+        if (ok && w >= 0 && w <= 4000) widths[c] = w;
+    }
+    return widths;
 }
 
 }  // namespace
@@ -118,7 +199,8 @@ TF_main::TF_main(MainOptions options)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint),
       options_(std::move(options)),
       dialogs_(options_.dialogs ? *options_.dialogs : defaultDialogs_),
-      codePage_(options_.codePage) {
+      codePage_(options_.codePage),
+      settings_(options_.settings) {
     initResources();
     systemMove = [](TF_main& w) {
         QWindow* h = w.windowHandle();
@@ -129,8 +211,9 @@ TF_main::TF_main(MainOptions options)
     if (!options_.sendToExists) options_.sendToExists = platform::sendto::exists;
     if (!options_.sendToWrite) options_.sendToWrite = platform::sendto::write;
     if (!options_.sendToRemove) options_.sendToRemove = platform::sendto::remove;
-    // The list as it is when a batch ends converts its rows.
-    sink_ = std::make_unique<ViewsSink>(simple_, detail_, list_, &check_);
+    if (!options_.showInFolder) options_.showInFolder = platform::showInFolder;
+    // The list as it is when a batch ends converts its rows; a failing file keeps its row.
+    sink_ = std::make_unique<ViewsSink>(simple_, detail_, list_, &check_, &fileRows_);
     progress_ = std::make_unique<BatchProgress>(*this);
     sourceText_ = std::make_unique<SourceText>(*this);
     buildLayout();
@@ -147,7 +230,8 @@ void TF_main::buildLayout() {
     setObjectName(QStringLiteral("F_main"));
     setWindowTitle(QStringLiteral("Morvane"));
     setWindowIcon(programIcon());
-    setFixedSize(750, 310);
+    setMinimumSize(kLeastSize);
+    resize(kLeastSize);
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, kBackground);
@@ -167,7 +251,9 @@ void TF_main::buildLayout() {
     pages->setContentsMargins(3, 3, 3, 3);
     pages->addWidget(buildPages());
     column->addLayout(pages, 1);
+    buildFrameEdges();
     connectControls();
+    addShortcuts();
 }
 
 QWidget* TF_main::buildTitleStrip() {
@@ -228,6 +314,9 @@ QWidget* TF_main::buildToolbar() {
     SpeedButton3 = speedButton(Panel5, {}, tahoma11);
     SpeedButton4 = speedButton(Panel5, {}, tahoma11);
     SpeedButton5 = speedButton(Panel5, {}, tahoma11);
+    // Reached with Tab and pressed with Space; the mouse leaves the focus where it was.
+    for (QToolButton* b : {SpeedButton3, SpeedButton4, SpeedButton5})
+        b->setFocusPolicy(Qt::TabFocus);
     showToolbarCaptions(kViewToolbar);
 
     CheckBox1 = new QCheckBox(Panel5);
@@ -245,6 +334,8 @@ QWidget* TF_main::buildToolbar() {
         b->setFixedSize(75, 25);
         row->addWidget(b);
     }
+    row->addSpacing(18 - row->spacing());
+    row->addWidget(buildCheckTools());
     row->addStretch(1);
     // The box sits a pixel below the strip's middle, its label on the middle.
     auto* box = new QVBoxLayout;
@@ -255,6 +346,20 @@ QWidget* TF_main::buildToolbar() {
     row->addSpacing(5 - row->spacing());
     row->addWidget(Label1, 0, Qt::AlignVCenter);
     return Panel5;
+}
+
+QWidget* TF_main::buildCheckTools() {
+    // Shown with the チェック page only.
+    checkTools_ = new QWidget(Panel5);
+    problemsOnly_ = new QCheckBox(q(kProblemsOnly), checkTools_);
+    problemsOnly_->setFocusPolicy(Qt::StrongFocus);
+    problemsOnly_->setToolTip(QStringLiteral("注意の印がある行だけを表示します。"));
+    setTextColour(problemsOnly_, Qt::white);
+    auto* row = new QHBoxLayout(checkTools_);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(problemsOnly_);
+    checkTools_->hide();
+    return checkTools_;
 }
 
 QWidget* TF_main::buildPages() {
@@ -275,8 +380,23 @@ QWidget* TF_main::buildPages() {
     StringGrid3->setObjectName(QStringLiteral("StringGrid3"));
     StringGrid4 = new StringGrid(check_, {kBtnFace, kAppWorkSpace});
     StringGrid4->setObjectName(QStringLiteral("StringGrid4"));
-    // Cells that need a look get a soft warning colour and say why.
-    StringGrid4->tableModel()->setCellNotes(checkWarnings, kCheckWarning);
+    for (StringGrid* g : {StringGrid1, StringGrid3, StringGrid4}) {
+        const bool check = g == StringGrid4;
+        // Cells that need a look get a soft warning colour and say why; a file that could
+        // not be read is marked so on every view.
+        g->tableModel()->setCellNotes(
+            [this, check](int row, const std::vector<std::u16string>& texts) {
+                return rowMarks(row, texts, check);
+            },
+            kCheckWarning);
+        g->tableModel()->setRowTips([this](int row) {
+            const auto r = static_cast<std::size_t>(row);
+            return r < fileRows_.size() ? platform::pathText(fileRows_[r].path) : std::u16string();
+        });
+        g->tableModel()->markEdits(kEditedText);
+        g->allowSorting();
+        g->setContextMenuPolicy(Qt::CustomContextMenu);
+    }
     StringGrid2 = new StringGrid(list_, {Qt::white, kBtnFace, false});
     StringGrid2->setObjectName(QStringLiteral("StringGrid2"));
     // Before any selection is reported the list's current cell is already in row 1.
@@ -304,6 +424,46 @@ QWidget* TF_main::buildPages() {
     return PageControl1;
 }
 
+void TF_main::buildFrameEdges() {
+    for (const Qt::Edges e :
+         {Qt::Edges(Qt::LeftEdge), Qt::Edges(Qt::RightEdge), Qt::Edges(Qt::TopEdge),
+          Qt::Edges(Qt::BottomEdge), Qt::TopEdge | Qt::LeftEdge, Qt::TopEdge | Qt::RightEdge,
+          Qt::BottomEdge | Qt::LeftEdge, Qt::BottomEdge | Qt::RightEdge})
+        edges_.push_back(new FrameEdge(this, e));
+    grip_ = new QSizeGrip(this);
+    // Light dots on the dark frame.
+    QPalette light = grip_->palette();
+    light.setColor(QPalette::Dark, QColor(150, 150, 150));
+    light.setColor(QPalette::Light, QColor(90, 90, 90));
+    grip_->setPalette(light);
+}
+
+void TF_main::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // The edges lie over the margins around the pages, and over the strips' outer pixels.
+    const int w = width(), h = height(), t = 3, c = 8;
+    for (QWidget* edge : edges_) {
+        const Qt::Edges e = static_cast<FrameEdge*>(edge)->edges();
+        const int x = e & Qt::LeftEdge    ? 0
+                      : e & Qt::RightEdge ? w - (e & (Qt::TopEdge | Qt::BottomEdge) ? c : t)
+                                          : c;
+        const int y = e & Qt::TopEdge      ? 0
+                      : e & Qt::BottomEdge ? h - (e & (Qt::LeftEdge | Qt::RightEdge) ? c : t)
+                                           : c;
+        const bool corner =
+            (e & (Qt::LeftEdge | Qt::RightEdge)) && (e & (Qt::TopEdge | Qt::BottomEdge));
+        const int ew = corner ? c : (e & (Qt::LeftEdge | Qt::RightEdge)) ? t : w - 2 * c;
+        const int eh = corner ? c : (e & (Qt::TopEdge | Qt::BottomEdge)) ? t : h - 2 * c;
+        edge->setGeometry(x, y, ew, eh);
+        edge->setVisible(!isMaximized());
+        edge->raise();
+    }
+    const QSize g = grip_->sizeHint();
+    grip_->setGeometry(w - g.width() - 1, h - g.height() - 1, g.width(), g.height());
+    grip_->setVisible(!isMaximized());
+    grip_->raise();
+}
+
 void TF_main::connectControls() {
     const std::pair<QToolButton*, void (TF_main::*)()> clicks[] = {
         {SpeedButton1, &TF_main::SpeedButton1Click}, {SpeedButton2, &TF_main::SpeedButton2Click},
@@ -323,6 +483,47 @@ void TF_main::connectControls() {
     });
     connect(StringGrid2, &StringGrid::cellSelected, this,
             [this](int column, int row) { StringGrid2SelectCell(column, row); });
+    for (StringGrid* g : {StringGrid1, StringGrid3, StringGrid4})
+        connect(g, &QWidget::customContextMenuRequested, this,
+                [this, g](const QPoint& at) { showRowMenu(g, at); });
+    connect(problemsOnly_, &QCheckBox::toggled, this, [this](bool on) {
+        StringGrid4->setRowFilter(on ? std::function<bool(int)>([this](int row) {
+            for (const auto& why : StringGrid4->tableModel()->notes(row))
+                if (!why.empty()) return true;
+            return false;
+        })
+                                     : std::function<bool(int)>());
+    });
+}
+
+void TF_main::addShortcuts() {
+    auto add = [this](QKeySequence keys, std::function<void()> action) {
+        auto* s = new QShortcut(keys, this);
+        connect(s, &QShortcut::activated, this, [this, action] { guarded(action); });
+    };
+    // The buttons act as their captions say: the view's actions off the list's page.
+    add(QKeySequence(Qt::CTRL | Qt::Key_O), [this] {
+        if (activePage() != Tabsheet3) SpeedButton3->click();
+    });
+    add(QKeySequence(Qt::CTRL | Qt::Key_E), [this] {
+        if (activePage() != Tabsheet3) SpeedButton5->click();
+    });
+    add(QKeySequence(Qt::CTRL | Qt::Key_S), [this] {
+        if (activePage() == Tabsheet3) SpeedButton3->click();
+    });
+    // Between the tabs shown, round.
+    auto nextTab = [this](int step) {
+        const int n = PageControl1->count();
+        for (int i = 1; i < n; ++i) {
+            const int t = ((PageControl1->currentIndex() + step * i) % n + n) % n;
+            if (PageControl1->isTabVisible(t)) return PageControl1->setCurrentIndex(t);
+        }
+    };
+    add(QKeySequence(Qt::CTRL | Qt::Key_Tab), [nextTab] { nextTab(1); });
+    add(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), [nextTab] { nextTab(-1); });
+    add(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), [nextTab] { nextTab(-1); });
+    add(QKeySequence(Qt::CTRL | Qt::Key_W), [this] { close(); });
+    add(QKeySequence(Qt::ALT | Qt::Key_F4), [this] { close(); });
 }
 
 void TF_main::guarded(const std::function<void()>& handler) {
@@ -374,6 +575,45 @@ void TF_main::showCentred() {
     show();
 }
 
+void TF_main::showAsLeft() {
+    if (!settings_) return showCentred();
+    const QRect place = settings_->get(kWindowPlace);
+    // Its title strip must be on a screen that is still there, and the window fit it.
+    const QScreen* screen =
+        place.isValid() ? QGuiApplication::screenAt(place.topLeft() + QPoint(place.width() / 2, 15))
+                        : nullptr;
+    if (!screen) return showCentred();
+    const QRect area = screen->availableGeometry();
+    QRect g(place.topLeft(), place.size().expandedTo(minimumSize()).boundedTo(area.size()));
+    g.moveLeft(std::clamp(g.left(), area.left(), area.right() + 1 - g.width()));
+    g.moveTop(std::clamp(g.top(), area.top(), area.bottom() + 1 - g.height()));
+    setGeometry(g);
+    if (settings_->get(kWindowMaximised))
+        showMaximized();
+    else
+        show();
+}
+
+void TF_main::saveSettings() {
+    if (!settings_) return;
+    settings_->set(kWindowMaximised, isMaximized());
+    settings_->set(kWindowPlace, isMaximized() ? normalGeometry() : geometry());
+    settings_->set(kSimpleWidths, widthsText(StringGrid1->columnWidths()));
+    settings_->set(kDetailWidths, widthsText(StringGrid3->columnWidths()));
+    settings_->set(kCheckWidths, widthsText(StringGrid4->columnWidths()));
+    settings_->save();
+}
+
+void TF_main::restoreColumnWidths() {
+    if (!settings_) return;
+    StringGrid1->setColumnWidths(
+        keptWidths(settings_->get(kSimpleWidths), StringGrid1->columnWidths()));
+    StringGrid3->setColumnWidths(
+        keptWidths(settings_->get(kDetailWidths), StringGrid3->columnWidths()));
+    StringGrid4->setColumnWidths(
+        keptWidths(settings_->get(kCheckWidths), StringGrid4->columnWidths()));
+}
+
 // ---- start-up ----
 
 void TF_main::FormCreate() {
@@ -387,6 +627,7 @@ void TF_main::FormCreate() {
         StringGrid3->setColumnWidths({185, 200, 110, 140, 70});
         // Fits the window's 750 pixels beside the scroll bar.
         StringGrid4->setColumnWidths({150, 195, 45, 135, 75, 120});
+        restoreColumnWidths();
 
         if (options_.sendToExists()) {
             {
@@ -397,15 +638,20 @@ void TF_main::FormCreate() {
             CheckBox1Click();
         }
 
-        if (loadList(list_, listFile(), cp()) == ListLoad::Missing)
-            dialogs_.warning(nullptr, q(kWarningTitle), q(kListMissingWarning));
+        try {
+            if (loadList(list_, listFile(), cp()) == ListLoad::Missing)
+                dialogs_.warning(nullptr, q(kWarningTitle), q(kListMissingWarning));
+        } catch (const Error& e) {
+            throw Error("変換リスト \"" + platform::shownPath(listFile()) +
+                        "\" を読み込めません。" + e.what());
+        }
         {
             const QSignalBlocker block(StringGrid2);
             StringGrid2->setCurrentCell(0, 1);
         }
 
         if (!options_.arguments.empty()) {
-            runBatch(options_.arguments);
+            inspectPaths(options_.arguments);
             waitForBatch();
         }
     } catch (const std::exception& e) {
@@ -462,6 +708,12 @@ bool TF_main::eventFilter(QObject* watched, QEvent* event) {
             case QEvent::MouseButtonRelease:
                 following_ = false;
                 return true;
+            case QEvent::MouseButtonDblClick:
+                if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+                    Flg = false;
+                    isMaximized() ? showNormal() : showMaximized();
+                }
+                return true;
             default:
                 break;
         }
@@ -484,12 +736,16 @@ bool TF_main::eventFilter(QObject* watched, QEvent* event) {
 
 void TF_main::PageControl1Change() {
     showToolbarCaptions(activePage() == Tabsheet3 ? kListToolbar : kViewToolbar);
+    checkTools_->setVisible(activePage() == TabSheet5);
 }
 
 void TF_main::showToolbarCaptions(const ToolbarCaptions& captions) {
-    SpeedButton3->setText(q(captions.openOrSave));
-    SpeedButton4->setText(q(captions.clearOrInsert));
-    SpeedButton5->setText(q(captions.exportOrDelete));
+    for (const auto& [button, b] : {std::pair{SpeedButton3, captions.openOrSave},
+                                    std::pair{SpeedButton4, captions.clearOrInsert},
+                                    std::pair{SpeedButton5, captions.exportOrDelete}}) {
+        button->setText(q(b.caption));
+        button->setToolTip(tooltip(b));
+    }
 }
 
 void TF_main::updateToolbarEnabled() {
@@ -528,6 +784,11 @@ void TF_main::SpeedButton4Click() {
     simple_.setRowCount(2);
     detail_.setRowCount(2);
     check_.setRowCount(2);
+    fileRows_.clear();
+    for (StringGrid* g : {StringGrid1, StringGrid3, StringGrid4}) {
+        g->showTableOrder();
+        g->refilter();
+    }
 }
 
 void TF_main::SpeedButton5Click() {
@@ -536,12 +797,97 @@ void TF_main::SpeedButton5Click() {
         return;
     }
     if (batchRunning()) return;
-    const QString file = dialogs_.saveFile(this, q(kSaveDialogTitle), QStringLiteral("csv"));
-    if (file.isEmpty()) return;
-    const Table& view = activePage() == TabSheet1   ? simple_
-                        : activePage() == TabSheet5 ? check_
-                                                    : detail_;
-    exportView(view, platform::pathFromText(file.toStdU16String()), cp());
+    StringGrid* grid = activeGrid();
+    if (!grid) grid = StringGrid3;  // the source page exports the detail view
+    QString suggested = suggestedExport(*grid);
+    for (;;) {
+        const QString file = dialogs_.saveFile(
+            this, q(kSaveDialogTitle),
+            {QStringLiteral("CSV ファイル (*.csv)"), QStringLiteral("全てのファイル (*)")},
+            suggested);
+        if (file.isEmpty()) return;
+        const platform::Path target = platform::pathFromText(file.toStdU16String());
+        if (const QString refused = exportRefusal(target); !refused.isEmpty())
+            return dialogs_.warning(this, q(kWarningTitle), refused);
+        std::error_code ec;
+        if (std::filesystem::exists(target, ec) &&
+            !dialogs_.question(
+                this, q(kOverwriteTitle),
+                QString::fromStdU16String(platform::fileNameOf(platform::pathText(target))) +
+                    QStringLiteral(" は既に存在します。\r上書きしますか?"))) {
+            suggested = file;  // the dialog again, at the name chosen
+            continue;
+        }
+        try {
+            exportView(shownView(*grid), target, cp());
+        } catch (const Error& e) {
+            throw Error("CSV ファイル \"" + platform::shownPath(target) + "\" に書き込めません。" +
+                        e.what());
+        }
+        return;
+    }
+}
+
+StringGrid* TF_main::activeGrid() const {
+    QWidget* p = activePage();
+    return p == TabSheet1   ? StringGrid1
+           : p == TabSheet2 ? StringGrid3
+           : p == TabSheet5 ? StringGrid4
+                            : nullptr;
+}
+
+Table TF_main::shownView(const StringGrid& grid) const {
+    const Table& t = grid.table();
+    const int last = t.rowCount() - 1;
+    std::vector<int> rows = grid.shownTableRows();
+    std::erase(rows, last);
+    Table out(t.columnCount(), static_cast<int>(rows.size()) + 2);
+    out.setRow(0, t.row(0));
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        out.setRow(static_cast<int>(i) + 1, t.row(rows[i]));
+    out.setRow(out.rowCount() - 1, t.row(last));
+    return out;
+}
+
+QString TF_main::suggestedExport(const StringGrid& grid) const {
+    // The folder every file shown lies in (the nearest they share).
+    std::optional<platform::Path> folder;
+    for (int row : grid.shownTableRows()) {
+        const auto r = static_cast<std::size_t>(row);
+        if (r >= fileRows_.size() || fileRows_[r].path.empty()) continue;
+        const platform::Path dir = std::filesystem::absolute(fileRows_[r].path).parent_path();
+        if (!folder) {
+            folder = dir;
+            continue;
+        }
+        platform::Path common;
+        for (auto a = folder->begin(), b = dir.begin();
+             a != folder->end() && b != dir.end() && *a == *b; ++a, ++b)
+            common /= *a;
+        folder = common;
+    }
+    const QString page = PageControl1->tabText(PageControl1->indexOf(grid.parentWidget()));
+    if (!folder || folder->empty()) return page + QStringLiteral(".csv");
+    const platform::Path name = folder->filename();
+    const QString stem =
+        name.empty() ? page : QString::fromStdU16String(platform::pathText(name)) + u'_' + page;
+    return QString::fromStdU16String(platform::pathText(
+        *folder / platform::pathFromText((stem + QStringLiteral(".csv")).toStdU16String())));
+}
+
+QString TF_main::exportRefusal(const platform::Path& target) const {
+    auto refusal = [&](const char* what, const platform::Path& p) {
+        return QString::fromStdString("CSV ファイル \"" + platform::shownPath(target) + "\" は" +
+                                      what + " \"" + platform::shownPath(p) +
+                                      "\" と同じです。何も書き込みません。");
+    };
+    std::error_code ec;
+    if (!std::filesystem::exists(target, ec)) return {};
+    for (const FileRow& r : fileRows_)
+        if (!r.path.empty() && platform::sameFile(target, r.path))
+            return refusal("調べたファイル", r.path);
+    if (platform::sameFile(target, listFile())) return refusal("変換リスト", listFile());
+    return {};
 }
 
 void TF_main::CheckBox1Click() {
@@ -554,7 +900,12 @@ void TF_main::CheckBox1Click() {
 // ---- conversion list ----
 
 void TF_main::ListSave() {
-    saveList(list_, listFile(), cp());
+    try {
+        saveList(list_, listFile(), cp());
+    } catch (const Error& e) {
+        throw Error("変換リスト \"" + platform::shownPath(listFile()) + "\" を保存できません。" +
+                    e.what());
+    }
     dialogs_.information(this, boxTitle(), q(kListSaved));
 }
 
@@ -580,9 +931,25 @@ void TF_main::StringGrid2SelectCell(int, int ARow) { ActRow = ARow; }
 
 // ---- batches ----
 
+bool TF_main::inspectPaths(const std::vector<platform::Path>& paths) {
+    if (worker_) return false;
+    batchFailures_.clear();
+    // Folders that cannot be read join batchFailures_ here, once expandFolders reports them.
+    std::vector<platform::Path> files = expandFolders(paths);
+    if (files.empty()) {
+        if (batchFailures_.isEmpty())
+            dialogs_.warning(isVisible() ? this : nullptr, q(kWarningTitle), q(kNothingToInspect));
+        else
+            reportFailures();
+        return false;
+    }
+    return runBatch(std::move(files));
+}
+
 bool TF_main::runBatch(std::vector<platform::Path> paths) {
     if (worker_ || paths.empty()) return false;
     const auto n = static_cast<int>(paths.size());
+    batchFirstRow_ = simple_.rowCount() - 1;
 
     progress_->repaint();  // forgets anything noted for a batch that was let go
     // The worker starts first: its calls wait in the queue until the progress window
@@ -597,10 +964,17 @@ bool TF_main::runBatch(std::vector<platform::Path> paths) {
     F_Progress->bar()->setValue(0);
     F_Progress->bar()->setMaximum(6 * n);
     F_Progress->placeCentred();
+    connect(F_Progress, &TF_Progress::stopRequested, this, &TF_main::requestStop);
     F_Progress->show();
+    // Esc reaches it.
+    F_Progress->activateWindow();
     F_Progress->repaint();
     updateToolbarEnabled();
     return true;
+}
+
+void TF_main::requestStop() {
+    if (worker_) worker_->requestStop();
 }
 
 void TF_main::holdBatchRows(bool hold) {
@@ -628,7 +1002,9 @@ void TF_main::stopBatch() {
 void TF_main::endBatch(bool ok, const QString& error) {
     stopBatch();
     updateToolbarEnabled();
+    if (isVisible()) activateWindow();
     if (!ok) reportError(error);
+    reportFailures();
     emit batchFinished(ok);
 }
 
@@ -653,9 +1029,72 @@ void TF_main::fillMemo() {
     if (source_) Memo1->setPlainText(sourceText());
 }
 
+void TF_main::reportFailures() {
+    // The files of this batch that could not be read, after what failed before them.
+    QStringList failures = batchFailures_;
+    batchFailures_.clear();
+    for (std::size_t r = static_cast<std::size_t>(std::max(batchFirstRow_, 0));
+         r < fileRows_.size(); ++r)
+        if (!fileRows_[r].failure.empty())
+            failures << QString::fromStdU16String(fileRows_[r].failure);
+    batchFirstRow_ = static_cast<int>(fileRows_.size());
+    if (failures.isEmpty()) return;
+    dialogs_.warningList(
+        isVisible() ? this : nullptr, boxTitle(),
+        QStringLiteral("%1 件のファイルを調べられませんでした。").arg(failures.size()), failures);
+}
+
+std::vector<std::u16string> TF_main::rowMarks(int tableRow,
+                                              const std::vector<std::u16string>& texts,
+                                              bool check) const {
+    const auto r = static_cast<std::size_t>(tableRow);
+    if (r < fileRows_.size() && !fileRows_[r].failure.empty())
+        return std::vector<std::u16string>(texts.size(), fileRows_[r].failure);
+    return check ? checkWarnings(texts) : std::vector<std::u16string>();
+}
+
+std::unique_ptr<QMenu> TF_main::rowMenu(StringGrid* grid, const QModelIndex& at) {
+    const auto row = static_cast<std::size_t>(grid->tableRow(at));
+    if (!at.isValid() || row >= fileRows_.size() || fileRows_[row].path.empty()) return nullptr;
+    const platform::Path file = fileRows_[row].path;
+    // The selected rows' paths when the row is one of them, else its own.
+    std::vector<platform::Path> paths;
+    const QModelIndexList selected = grid->selectionModel()->selectedIndexes();
+    bool inSelection = false;
+    for (const QModelIndex& i : selected) inSelection = inSelection || i.row() == at.row();
+    std::vector<int> rows;
+    if (inSelection)
+        for (const QModelIndex& i : selected) rows.push_back(grid->tableRow(i));
+    else
+        rows.push_back(static_cast<int>(row));
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    for (int r : rows)
+        if (static_cast<std::size_t>(r) < fileRows_.size() &&
+            !fileRows_[static_cast<std::size_t>(r)].path.empty())
+            paths.push_back(fileRows_[static_cast<std::size_t>(r)].path);
+
+    auto menu = std::make_unique<QMenu>(this);
+    connect(menu->addAction(q(kOpenFolder)), &QAction::triggered, this,
+            [this, file] { guarded([&] { options_.showInFolder(file); }); });
+    connect(menu->addAction(q(kCopyPath)), &QAction::triggered, this, [paths] {
+        QStringList text;
+        for (const auto& p : paths)
+            text << QString::fromStdU16String(platform::pathText(std::filesystem::absolute(p)));
+        QGuiApplication::clipboard()->setText(text.join(u'\n'));
+    });
+    return menu;
+}
+
+void TF_main::showRowMenu(StringGrid* grid, const QPoint& at) {
+    if (auto menu = rowMenu(grid, grid->indexAt(at))) menu->exec(grid->viewport()->mapToGlobal(at));
+}
+
 void TF_main::closeEvent(QCloseEvent* event) {
-    // Ends at once, also during a batch.
+    // Ends at once, also during a batch: the batch is asked to stop and let go.
+    requestStop();
     stopBatch();
+    saveSettings();
     event->accept();
 }
 
@@ -683,17 +1122,13 @@ void TF_main::dragMoveEvent(QDragMoveEvent* event) {
 }
 
 void TF_main::dropEvent(QDropEvent* event) {
-    if (batchRunning()) {
-        event->ignore();
-        return;
-    }
-    const auto paths = expandFolders(localPaths(event->mimeData()));
-    if (paths.empty()) {
+    const auto paths = localPaths(event->mimeData());
+    if (batchRunning() || paths.empty()) {
         event->ignore();
         return;
     }
     event->acceptProposedAction();
-    guarded([&] { runBatch(paths); });
+    guarded([&] { inspectPaths(paths); });
 }
 
 }  // namespace morvane

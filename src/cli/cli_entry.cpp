@@ -194,8 +194,7 @@ int execute(const Options& o) {
     ctx.codePage = o.codePage;
     ctx.sink = &sink;
     ctx.check = wantCheck;
-    const bool complete = inspectBatch(paths, ctx, OnFailure::SkipFile,
-                                       [](const Error& e) { say(sentence(e.what())); });
+    const bool complete = inspectBatch(paths, ctx, [](const Error& e) { say(sentence(e.what())); });
 
     const Table& chosen = o.view == "simple" ? simple : wantCheck ? check : detail;
     try {
