@@ -5,11 +5,10 @@
 namespace morvane {
 
 std::shared_ptr<SettingsStore> SettingsStore::user() {
-    // The native format is the registry on Windows and an ini file in the user's
-    // configuration folder elsewhere. Session moves only the ini format's folders.
-    return std::shared_ptr<SettingsStore>(new SettingsStore(
-        std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
-                                    QStringLiteral("Morvane"), QStringLiteral("Morvane"))));
+    // Named in full: the folders Session gives Qt's own settings are not the user's. The
+    // native format reads the name as a registry key on Windows, a file elsewhere.
+    return std::shared_ptr<SettingsStore>(new SettingsStore(std::make_unique<QSettings>(
+        QString::fromStdU16String(platform::settingsLocation()), QSettings::NativeFormat)));
 }
 
 SettingsStore::SettingsStore(const QString& iniFile)

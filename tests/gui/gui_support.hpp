@@ -102,7 +102,9 @@ inline QString qs(const std::u16string& s) { return QString::fromStdU16String(s)
 
 inline std::filesystem::path guiData(const char* name) { return dataDir() / "gui" / name; }
 // A path as the file dialogs answer it.
-inline QString path(const std::filesystem::path& p) { return QString::fromStdString(p.string()); }
+inline QString path(const std::filesystem::path& p) {
+    return QString::fromStdU16String(p.u16string());
+}
 
 // A main window on a temporary mrv.ini and settings store, with recorded dialogs, Send To
 // calls and folders shown.

@@ -24,6 +24,7 @@
 
 #include "app/grid.hpp"
 #include "app/session.hpp"
+#include "app/settings.hpp"
 #include "gui_support.hpp"
 
 namespace morvane::test {
@@ -116,6 +117,20 @@ TEST(HostileWindow, FileDialogsWriteNoSettingsOfTheirOwn) {
     }
     EXPECT_EQ(QFileInfo::exists(userConf), existed);
     if (existed) EXPECT_EQ(QFileInfo(userConf).lastModified(), before);
+}
+
+// The program's own settings keep their place in the user's store while the session moves
+// Qt's; nothing is read or written there by the tests but this look at its name.
+TEST(HostileWindow, TheProgramsSettingsStayInTheUsersStoreUnderTheSession) {
+    const Session session;
+    const QString dialogs =
+        QFileInfo(QSettings(QSettings::UserScope, QStringLiteral("QtProject")).fileName())
+            .absolutePath();
+    const QString ours = SettingsStore::user()->location();
+    EXPECT_FALSE(ours.startsWith(dialogs)) << ours.toStdString();
+    EXPECT_TRUE(ours.endsWith(QStringLiteral("Morvane/Morvane.conf")) ||
+                ours.endsWith(QStringLiteral("Software\\Morvane")))
+        << ours.toStdString();
 }
 
 // "保存しました。" comes in a plain box: no icon.
