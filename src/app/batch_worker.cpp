@@ -3,6 +3,7 @@
 #include <QMetaObject>
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 namespace morvane {
@@ -12,6 +13,13 @@ std::atomic<int> threadsAlive{0};
 }  // namespace
 
 bool BatchWorker::anyRunning() { return threadsAlive.load() > 0; }
+
+bool BatchWorker::waitForAll(int ms) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (anyRunning() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return !anyRunning();
+}
 
 BatchWorker::BatchWorker(QObject* receiver, std::vector<platform::Path> paths,
                          std::shared_ptr<const CodePageTable> codePage, QueuedCalls::Targets ui,

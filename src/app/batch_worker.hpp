@@ -34,6 +34,8 @@ public:
 
     // True while any batch thread of the process is still working.
     static bool anyRunning();
+    // Waits up to ms milliseconds for every batch thread to end; true when none is left.
+    static bool waitForAll(int ms);
 
 private:
     std::shared_ptr<QueuedCalls> calls_;
