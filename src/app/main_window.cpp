@@ -93,7 +93,23 @@ public:
                   : falling  ? Qt::SizeFDiagCursor
                              : Qt::SizeBDiagCursor);
     }
-    Qt::Edges edges() const { return edges_; }
+    // Over the margins around the pages and the strips' outer pixels: 3 pixels along a
+    // side, 8 square at a corner.
+    void place(QSize window) {
+        constexpr int side = 3, corner = 8;
+        const bool left = edges_ & Qt::LeftEdge, right = edges_ & Qt::RightEdge;
+        const bool top = edges_ & Qt::TopEdge, bottom = edges_ & Qt::BottomEdge;
+        const int w = left || right ? (top || bottom ? corner : side) : window.width() - 2 * corner;
+        const int h =
+            top || bottom ? (left || right ? corner : side) : window.height() - 2 * corner;
+        setGeometry(left    ? 0
+                    : right ? window.width() - w
+                            : corner,
+                    top      ? 0
+                    : bottom ? window.height() - h
+                             : corner,
+                    w, h);
+    }
 
 protected:
     void mousePressEvent(QMouseEvent* e) override {
@@ -440,26 +456,22 @@ void TF_main::buildFrameEdges() {
 
 void TF_main::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    // The edges lie over the margins around the pages, and over the strips' outer pixels.
-    const int w = width(), h = height(), t = 3, c = 8;
+    placeFrameEdges();
+}
+
+void TF_main::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange) placeFrameEdges();
+}
+
+void TF_main::placeFrameEdges() {
     for (QWidget* edge : edges_) {
-        const Qt::Edges e = static_cast<FrameEdge*>(edge)->edges();
-        const int x = e & Qt::LeftEdge    ? 0
-                      : e & Qt::RightEdge ? w - (e & (Qt::TopEdge | Qt::BottomEdge) ? c : t)
-                                          : c;
-        const int y = e & Qt::TopEdge      ? 0
-                      : e & Qt::BottomEdge ? h - (e & (Qt::LeftEdge | Qt::RightEdge) ? c : t)
-                                           : c;
-        const bool corner =
-            (e & (Qt::LeftEdge | Qt::RightEdge)) && (e & (Qt::TopEdge | Qt::BottomEdge));
-        const int ew = corner ? c : (e & (Qt::LeftEdge | Qt::RightEdge)) ? t : w - 2 * c;
-        const int eh = corner ? c : (e & (Qt::TopEdge | Qt::BottomEdge)) ? t : h - 2 * c;
-        edge->setGeometry(x, y, ew, eh);
+        static_cast<FrameEdge*>(edge)->place(size());
         edge->setVisible(!isMaximized());
         edge->raise();
     }
     const QSize g = grip_->sizeHint();
-    grip_->setGeometry(w - g.width() - 1, h - g.height() - 1, g.width(), g.height());
+    grip_->setGeometry(width() - g.width() - 1, height() - g.height() - 1, g.width(), g.height());
     grip_->setVisible(!isMaximized());
     grip_->raise();
 }

@@ -178,6 +178,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -189,6 +190,8 @@ private:
     QWidget* buildPages();
     QWidget* buildCheckTools();
     void buildFrameEdges();
+    // The edges and the grip follow the window's size; a maximised window has none.
+    void placeFrameEdges();
     void connectControls();
     void addShortcuts();
     void showToolbarCaptions(const ToolbarCaptions& captions);
