@@ -405,10 +405,7 @@ QWidget* TF_main::buildPages() {
                 return rowMarks(row, texts, check);
             },
             kCheckWarning);
-        g->tableModel()->setRowTips([this](int row) {
-            const auto r = static_cast<std::size_t>(row);
-            return r < fileRows_.size() ? platform::pathText(fileRows_[r].path) : std::u16string();
-        });
+        g->tableModel()->setRowTips([this](int row) { return fullPath(row); });
         g->tableModel()->markEdits(kEditedText);
         g->allowSorting();
         g->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -865,9 +862,9 @@ QString TF_main::suggestedExport(const StringGrid& grid) const {
     // The folder every file shown lies in (the nearest they share).
     std::optional<platform::Path> folder;
     for (int row : grid.shownTableRows()) {
-        const auto r = static_cast<std::size_t>(row);
-        if (r >= fileRows_.size() || fileRows_[r].path.empty()) continue;
-        const platform::Path dir = std::filesystem::absolute(fileRows_[r].path).parent_path();
+        const std::u16string file = fullPath(row);
+        if (file.empty()) continue;
+        const platform::Path dir = platform::pathFromText(file).parent_path();
         if (!folder) {
             folder = dir;
             continue;
@@ -1065,36 +1062,35 @@ std::vector<std::u16string> TF_main::rowMarks(int tableRow,
     return check ? checkWarnings(texts) : std::vector<std::u16string>();
 }
 
+std::u16string TF_main::fullPath(int tableRow) const {
+    const auto r = static_cast<std::size_t>(tableRow);
+    if (tableRow < 0 || r >= fileRows_.size() || fileRows_[r].path.empty()) return {};
+    std::error_code ec;
+    const platform::Path full = std::filesystem::absolute(fileRows_[r].path, ec);
+    return platform::pathText(ec ? fileRows_[r].path : full);
+}
+
 std::unique_ptr<QMenu> TF_main::rowMenu(StringGrid* grid, const QModelIndex& at) {
-    const auto row = static_cast<std::size_t>(grid->tableRow(at));
-    if (!at.isValid() || row >= fileRows_.size() || fileRows_[row].path.empty()) return nullptr;
-    const platform::Path file = fileRows_[row].path;
-    // The selected rows' paths when the row is one of them, else its own.
-    std::vector<platform::Path> paths;
-    const QModelIndexList selected = grid->selectionModel()->selectedIndexes();
-    bool inSelection = false;
-    for (const QModelIndex& i : selected) inSelection = inSelection || i.row() == at.row();
-    std::vector<int> rows;
-    if (inSelection)
-        for (const QModelIndex& i : selected) rows.push_back(grid->tableRow(i));
-    else
-        rows.push_back(static_cast<int>(row));
-    std::sort(rows.begin(), rows.end());
-    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-    for (int r : rows)
-        if (static_cast<std::size_t>(r) < fileRows_.size() &&
-            !fileRows_[static_cast<std::size_t>(r)].path.empty())
-            paths.push_back(fileRows_[static_cast<std::size_t>(r)].path);
+    const int row = grid->tableRow(at);
+    if (fullPath(row).empty()) return nullptr;
+    const platform::Path file = fileRows_[static_cast<std::size_t>(row)].path;
+    // The selected rows' paths, in the order shown, when the row is one of them; else its own.
+    std::vector<int> shown;
+    for (const QModelIndex& i : grid->selectionModel()->selectedIndexes()) shown.push_back(i.row());
+    std::sort(shown.begin(), shown.end());
+    shown.erase(std::unique(shown.begin(), shown.end()), shown.end());
+    if (!std::binary_search(shown.begin(), shown.end(), at.row())) shown = {at.row()};
+    QStringList paths;
+    for (int r : shown)
+        if (const std::u16string p = fullPath(grid->tableRow(grid->model()->index(r, 0)));
+            !p.empty())
+            paths << QString::fromStdU16String(p);
 
     auto menu = std::make_unique<QMenu>(this);
     connect(menu->addAction(q(kOpenFolder)), &QAction::triggered, this,
             [this, file] { guarded([&] { options_.showInFolder(file); }); });
-    connect(menu->addAction(q(kCopyPath)), &QAction::triggered, this, [paths] {
-        QStringList text;
-        for (const auto& p : paths)
-            text << QString::fromStdU16String(platform::pathText(std::filesystem::absolute(p)));
-        QGuiApplication::clipboard()->setText(text.join(u'\n'));
-    });
+    connect(menu->addAction(q(kCopyPath)), &QAction::triggered, this,
+            [paths] { QGuiApplication::clipboard()->setText(paths.join(u'\n')); });
     return menu;
 }
 

@@ -210,6 +210,8 @@ private:
     std::vector<std::u16string> rowMarks(int tableRow, const std::vector<std::u16string>& texts,
                                          bool check) const;
     void showRowMenu(StringGrid* grid, const QPoint& at);
+    // The full path of a row's file, as the system writes it; empty for a row without one.
+    std::u16string fullPath(int tableRow) const;
     void reportFailures();
     // Runs a handler; a failure goes to the default error report.
     void guarded(const std::function<void()>& handler);

@@ -113,8 +113,10 @@ TEST(Batch, AFailingFileIsMarkedOnEveryViewAndTheBatchGoesOn) {
             EXPECT_FALSE(m->data(m->index(0, c), Qt::BackgroundRole).value<QColor>().isValid());
         }
         EXPECT_EQ(m->data(m->index(1, 1), Qt::ToolTipRole).toString(), why);
-        EXPECT_EQ(m->data(m->index(1, 0), Qt::ToolTipRole).toString(), path(missing) + u'\n' + why);
-        EXPECT_EQ(m->data(m->index(0, 0), Qt::ToolTipRole).toString(), path(guiData("ai8.eps")));
+        EXPECT_EQ(m->data(m->index(1, 0), Qt::ToolTipRole).toString(),
+                  path(std::filesystem::absolute(missing)) + u'\n' + why);
+        EXPECT_EQ(m->data(m->index(0, 0), Qt::ToolTipRole).toString(),
+                  path(std::filesystem::absolute(guiData("ai8.eps"))));
     }
 
     // A later batch adds its rows below; only its own failures are reported.

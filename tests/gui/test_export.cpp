@@ -14,7 +14,7 @@ namespace {
 // A job folder of copies: 入稿 0427/{b.eps, a.ai, sub/c.eps}.
 struct Job {
     TempDir dir;
-    std::filesystem::path folder = dir.path() / "入稿 0427";
+    std::filesystem::path folder = dir.path() / u"入稿 0427";
     std::vector<std::filesystem::path> files{folder / "b.eps", folder / "a.ai",
                                              folder / "sub" / "c.eps"};
     Job() {
@@ -36,10 +36,10 @@ TEST(Export, OpensInTheFilesFolderWithANameThatSaysWhatItHolds) {
     ASSERT_TRUE(w.runBatch(job.files));
     w.waitForBatch();
     w.exportOrDeleteButton()->click();
-    EXPECT_EQ(h.dialogs.saveSuggested, path(job.folder / "入稿 0427_簡易表示.csv"));
+    EXPECT_EQ(h.dialogs.saveSuggested, path(job.folder / u"入稿 0427_簡易表示.csv"));
     w.pages()->setCurrentWidget(w.checkPage());
     w.exportOrDeleteButton()->click();
-    EXPECT_EQ(h.dialogs.saveSuggested, path(job.folder / "入稿 0427_チェック.csv"));
+    EXPECT_EQ(h.dialogs.saveSuggested, path(job.folder / u"入稿 0427_チェック.csv"));
     EXPECT_EQ(h.dialogs.saveFilters, (QStringList{QStringLiteral("CSV ファイル (*.csv)"),
                                                   QStringLiteral("全てのファイル (*)")}));
     EXPECT_TRUE(h.dialogs.boxes.empty());
@@ -164,8 +164,7 @@ TEST(Export, SortingByAHeadingSortsTheExport) {
     emit heading->sectionClicked(2);
     ASSERT_TRUE(w.runBatch({dataDir() / "check" / "fonts-attributes.ai"}));  // 17.0
     w.waitForBatch();
-    EXPECT_EQ(exportedNames(h, w),
-              (Names{"fonts-attributes.ai", "a.ai", "c.eps", "b.eps", ""}));
+    EXPECT_EQ(exportedNames(h, w), (Names{"fonts-attributes.ai", "a.ai", "c.eps", "b.eps", ""}));
 
     w.clearOrInsertButton()->click();
     EXPECT_EQ(w.simpleGrid()->sortColumn(), -1);

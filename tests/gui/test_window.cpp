@@ -167,12 +167,13 @@ TEST(Window, ARowsMenuShowsItsFolderAndCopiesItsPath) {
     menu->actions()[0]->trigger();
     EXPECT_EQ(h.foldersShown, std::vector<platform::Path>{guiData("ai10.eps")});
     menu->actions()[1]->trigger();
-    EXPECT_EQ(QGuiApplication::clipboard()->text(), path(guiData("ai10.eps")));
+    // Full paths, in the system's own form.
+    auto full = [](const char* name) { return path(std::filesystem::absolute(guiData(name))); };
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), full("ai10.eps"));
     // With both rows selected, both paths, in the views' order.
     w.detailGrid()->selectAll();
     w.rowMenu(w.detailGrid(), m->index(1, 0))->actions()[1]->trigger();
-    EXPECT_EQ(QGuiApplication::clipboard()->text(),
-              path(guiData("ai8.eps")) + u'\n' + path(guiData("ai10.eps")));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), full("ai8.eps") + u'\n' + full("ai10.eps"));
     EXPECT_FALSE(w.rowMenu(w.detailGrid(), m->index(2, 0))) << "the empty row has no file";
 }
 
