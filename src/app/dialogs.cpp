@@ -2,7 +2,9 @@
 
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QGridLayout>
 #include <QIdentityProxyModel>
@@ -10,7 +12,10 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QSettings>
 #include <QStyle>
+
+#include "platform/platform.hpp"
 
 namespace morvane {
 
@@ -42,6 +47,31 @@ public:
 };
 
 }  // namespace
+
+namespace {
+const QString kQtOrganization = QStringLiteral("QtProject");
+}  // namespace
+
+QtSettingsKept::QtSettingsKept() {
+    const QSettings qt(QSettings::UserScope, kQtOrganization);
+    for (const QString& key : qt.allKeys()) before_.insert(key, qt.value(key));
+}
+
+QtSettingsKept::~QtSettingsKept() {
+    QString file;
+    {
+        QSettings qt(QSettings::UserScope, kQtOrganization);
+        qt.clear();
+        for (auto it = before_.cbegin(); it != before_.cend(); ++it)
+            qt.setValue(it.key(), it.value());
+        qt.sync();
+        file = qt.fileName();
+    }
+    if (!before_.isEmpty()) return;
+    // Nothing was there: no empty file or key stays either.
+    if (QFileInfo(file).isFile()) QFile::remove(file);
+    platform::removeEmptyUserKey(u"Software\\QtProject");
+}
 
 void useJapaneseFileList(QFileDialog& dialog) {
     dialog.setProxyModel(new JapaneseFileList(&dialog));
@@ -93,6 +123,7 @@ void Dialogs::warningList(QWidget* parent, const QString& title, const QString& 
 }
 
 QStringList Dialogs::openFiles(QWidget* parent, const QString& title, const QStringList& filters) {
+    const QtSettingsKept kept;
     QFileDialog d(parent, title);
     useJapaneseFileList(d);
     d.setFileMode(QFileDialog::ExistingFiles);
@@ -104,6 +135,7 @@ QStringList Dialogs::openFiles(QWidget* parent, const QString& title, const QStr
 
 QString Dialogs::saveFile(QWidget* parent, const QString& title, const QStringList& filters,
                           const QString& suggested) {
+    const QtSettingsKept kept;
     QFileDialog d(parent, title);
     useJapaneseFileList(d);
     d.setAcceptMode(QFileDialog::AcceptSave);

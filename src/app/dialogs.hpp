@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 
 class QFileDialog;
 class QWidget;
@@ -32,6 +33,21 @@ public:
     // name without an extension gets .csv. Never asks about an existing file: the caller does.
     virtual QString saveFile(QWidget* parent, const QString& title, const QStringList& filters,
                              const QString& suggested);
+};
+
+// Qt's file dialog writes its history to Qt's own settings when it goes, whatever the
+// program says: in the registry on Windows, where Session cannot move it. While one of these
+// lives the dialogs may write; when it goes, Qt's settings are as they were before, and
+// gone when there were none.
+class QtSettingsKept {
+public:
+    QtSettingsKept();
+    ~QtSettingsKept();
+    QtSettingsKept(const QtSettingsKept&) = delete;
+    QtSettingsKept& operator=(const QtSettingsKept&) = delete;
+
+private:
+    QVariantMap before_;
 };
 
 // Qt's own file list calls a folder "Folder" and writes dates in the system's locale:

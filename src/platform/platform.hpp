@@ -144,6 +144,9 @@ void openUrl(std::u16string_view url);  // mailto: or http(s):, by the desktop's
 // Windows the registry key HKEY_CURRENT_USER\Software\Morvane; elsewhere the file
 // Morvane/Morvane.conf in the user's configuration folder ($XDG_CONFIG_HOME, ~/.config).
 std::u16string settingsLocation();
+// Removes the key HKEY_CURRENT_USER\<key> and its subkeys where they hold no value at any
+// depth (Windows); elsewhere settings are files, and nothing is done.
+void removeEmptyUserKey(std::u16string_view key);
 // The system's file manager on the file's folder, with the file selected where it can.
 // Failure is not reported: the user sees no window.
 void showInFolder(const Path& file);

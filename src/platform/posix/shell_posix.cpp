@@ -77,6 +77,8 @@ void openUrl(std::u16string_view url) {
     std::thread([pid] { wait(pid); }).detach();
 }
 
+void removeEmptyUserKey(std::u16string_view) {}
+
 std::u16string settingsLocation() {
     const char* config = std::getenv("XDG_CONFIG_HOME");
     const char* home = std::getenv("HOME");

@@ -16,6 +16,38 @@ void openUrl(std::u16string_view url) {
     ShellExecuteW(nullptr, L"open", win32::wide(url).c_str(), nullptr, nullptr, SW_SHOW);
 }
 
+namespace {
+// Deletes the key's empty subkeys, then the key when nothing is left in it.
+bool removeIfEmpty(HKEY parent, const std::wstring& name) {
+    HKEY key{};
+    if (RegOpenKeyExW(parent, name.c_str(), 0, KEY_READ | KEY_WRITE, &key) != ERROR_SUCCESS)
+        return false;
+    DWORD values = 0;
+    std::vector<std::wstring> children;
+    if (RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &values,
+                         nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS) {
+        wchar_t child[256];
+        for (DWORD i = 0;; ++i) {
+            DWORD length = 256;
+            if (RegEnumKeyExW(key, i, child, &length, nullptr, nullptr, nullptr, nullptr) !=
+                ERROR_SUCCESS)
+                break;
+            children.emplace_back(child, length);
+        }
+    } else {
+        values = 1;  // unknown: kept
+    }
+    bool empty = values == 0;
+    for (const std::wstring& c : children) empty = removeIfEmpty(key, c) && empty;
+    RegCloseKey(key);
+    return empty && RegDeleteKeyW(parent, name.c_str()) == ERROR_SUCCESS;
+}
+}  // namespace
+
+void removeEmptyUserKey(std::u16string_view key) {
+    removeIfEmpty(HKEY_CURRENT_USER, win32::wide(key));
+}
+
 std::u16string settingsLocation() { return u"HKEY_CURRENT_USER\\Software\\Morvane"; }
 
 void showInFolder(const Path& file) {

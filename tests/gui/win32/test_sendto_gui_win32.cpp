@@ -1,7 +1,7 @@
 // The Send To check box on the real Windows registration: the user's SendTo folder points
 // at a temporary one for the test and back afterwards.
-#include <windows.h>
 #include <objbase.h>
+#include <windows.h>
 
 #include <QCheckBox>
 #include <optional>
