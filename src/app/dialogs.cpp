@@ -144,7 +144,10 @@ QString Dialogs::saveFile(QWidget* parent, const QString& title, const QStringLi
     d.setOption(QFileDialog::DontConfirmOverwrite);
     d.setNameFilters(filters);
     d.setDefaultSuffix(QStringLiteral("csv"));
-    if (!suggested.isEmpty()) d.selectFile(suggested);
+    // The folder apart from the name: the system's dialog takes a name only.
+    const QFileInfo at(suggested);
+    if (!suggested.isEmpty() && !at.isRelative()) d.setDirectory(at.absolutePath());
+    if (!suggested.isEmpty()) d.selectFile(at.fileName());
     if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty()) return {};
     return d.selectedFiles().constFirst();
 }
