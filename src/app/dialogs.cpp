@@ -7,13 +7,16 @@
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QIdentityProxyModel>
 #include <QLabel>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QSettings>
 #include <QStyle>
+#include <algorithm>
 
 #include "platform/platform.hpp"
 
@@ -111,7 +114,13 @@ void Dialogs::warningList(QWidget* parent, const QString& title, const QString& 
     auto* list = new QPlainTextEdit(items.join(u'\n'), &box);
     list->setReadOnly(true);
     list->setLineWrapMode(QPlainTextEdit::NoWrap);
-    list->setMinimumSize(520, 120);
+    // As wide as the longest line (of the first thousand) where the screen allows.
+    int widest = 0;
+    for (const QString& item : items.mid(0, 1000))
+        widest = std::max(widest, list->fontMetrics().horizontalAdvance(item));
+    const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+    const int most = screen ? screen->availableGeometry().width() * 4 / 5 : 800;
+    list->setMinimumSize(std::clamp(widest + 40, 360, std::max(most, 360)), 120);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, &box);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &box, &QDialog::accept);
     auto* grid = new QGridLayout(&box);
