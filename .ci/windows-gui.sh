@@ -92,11 +92,19 @@ release_check() {
   # A Japanese name with a space: the command line reaches the program as UTF-16.
   cp "${files[0]}" "$dir/日本語 フォルダ/テスト 図面.eps"
   files+=("$dir/日本語 フォルダ/テスト 図面.eps")
-  unzip -q "$root/out/$name.zip" -d "$dir" || { fail "unzip $name.zip"; return; }
-  # A conversion list beside the program, as a user keeps one: without it the program
-  # starts with a warning box, and its rows show the conversion too.
-  printf '変換前,変換後\r\nAdobe Illustrator(R) 13.0,イラストレーター CS3\r\n' |
-    iconv -f UTF-8 -t CP932 > "$dir/$name/mrv.ini"
+  # A conversion list the user edited in Notepad (UTF-8 with a byte-order mark) beside an
+  # older copy of the program: unpacking the new zip over it keeps it, since the zip holds
+  # none. The rows then show its conversion.
+  mkdir -p "$dir/$name"
+  printf '\xef\xbb\xbf変換前,変換後\r\nAdobe Illustrator(R) 13.0,イラストレーター CS3\r\n' \
+    > "$dir/$name/mrv.ini"
+  cp "$dir/$name/mrv.ini" "$dir/mrv.ini.edited"
+  unzip -qo "$root/out/$name.zip" -d "$dir" || { fail "unzip $name.zip"; return; }
+  if ! unzip -l "$root/out/$name.zip" | grep -qi 'mrv\.ini' && cmp -s "$dir/mrv.ini.edited" "$dir/$name/mrv.ini"; then
+    pass "the zip holds no mrv.ini: unpacked over an edited one, it keeps it"
+  else
+    fail "unpacking the zip replaced or brought a conversion list"
+  fi
   (
     export WINEPREFIX=$dir/prefix LC_ALL=ja_JP.UTF-8
     echo "windows: a new Wine prefix for the release"
@@ -151,6 +159,11 @@ release_check() {
       fail "morvane.exe's $view view differs from morvane-cli.exe (diff $dir/views/$view.csv $dir/views/cli-$view.csv)"
     fi
   done
+  if iconv -f CP932 -t UTF-8 "$dir/views/simple.csv" | grep -q 'イラストレーター CS3'; then
+    pass "morvane.exe converts its rows by a UTF-8 mrv.ini"
+  else
+    fail "morvane.exe's simple view lacks the UTF-8 list's name (see $dir/views/simple.csv)"
+  fi
   # Column 0 holds the names, not the paths given on the command line.
   local want got
   want=$(printf '%s\n' "${files[@]##*/}")

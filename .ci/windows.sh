@@ -60,15 +60,15 @@ else
 fi
 # The core's own tests are built when they cross-compile; some use POSIX-only calls.
 core_tests=
-if cmake --build "$out" -j "$jobs" --target core_tests > "$out/core_tests.build.log" 2>&1; then
-  core_tests=$out/bin/core_tests.exe
+if cmake --build "$out" -j "$jobs" --target core_tests cli_tests > "$out/core_tests.build.log" 2>&1; then
+  core_tests="$out/bin/core_tests.exe $out/bin/cli_tests.exe"
 else
   echo "windows: NOTE core_tests.exe does not cross-compile, not run; first errors:"
   grep -m 5 -E 'error' "$out/core_tests.build.log" | sed 's/^/    /'
 fi
 dump_exe=$out/codepage_dump.exe
 if ! x86_64-w64-mingw32-g++-posix -std=c++20 -O1 -static -I"$root/src" \
-    "$root/tests/platform/win32/codepage_dump.cpp" "$out/libmorvane_platform.a" \
+    "$root/tests/platform/win32/codepage_dump.cpp" "$out/libmorvane_platform.a" "$out/libmorvane_base.a" \
     -lole32 -luuid -lshell32 -lversion -ladvapi32 -o "$dump_exe"; then
   fail "build of codepage_dump.exe"
   dump_exe=
@@ -128,7 +128,7 @@ mkdir -p "$cmp_dir"
 # The code page tables themselves, every supported code page.
 if [ -n "$dump_exe" ] && [ -f "$linux/libmorvane_platform.a" ]; then
   if ${CXX:-g++} -std=c++20 -O1 -I"$root/src" "$root/tests/platform/win32/codepage_dump.cpp" \
-      "$linux/libmorvane_platform.a" -o "$cmp_dir/codepage_dump" &&
+      "$linux/libmorvane_platform.a" "$linux/libmorvane_base.a" -o "$cmp_dir/codepage_dump" &&
      "$cmp_dir/codepage_dump" > "$cmp_dir/tables.linux" &&
      wine "$dump_exe" | tr -d '\r' > "$cmp_dir/tables.windows" &&
      cmp -s "$cmp_dir/tables.linux" "$cmp_dir/tables.windows"; then
@@ -150,12 +150,13 @@ printf '%%%%DocumentFiles:\r\n%%%%+ skipped\r\n%%%%+ counted\n\r%%%%+ after LF C
 : > "$gen/empty.ai"
 
 # Runs morvane-cli of both builds in a folder, with bare names so the name columns agree.
+# The lists are those in the array lists (default: none given, so the program's own).
 compare_in() {
-  local dir=$1 label=$2 acp=$3 loc=$4 list=$5
-  shift 5
+  local dir=$1 label=$2 acp=$3 loc=$4
+  shift 4
   local batch=("$@") view listArg tag opts lrc wrc what
   for view in simple detail; do
-    for listArg in default "$list"; do
+    for listArg in "${lists[@]}"; do
       tag=$label-$acp-$view-$(basename "$listArg" .ini)
       opts=(--view "$view")
       [ "$listArg" != default ] && opts+=(--list "$listArg")
@@ -177,6 +178,53 @@ compare_in() {
   done
 }
 
+# What scripts rely on, in each code page: NUL as no list, JSON as the Linux build writes
+# it (but for the paths), the version and the help.
+script_checks() {
+  local dir=$1 acp=$2 loc=$3
+  shift 3
+  local batch=("$@") tag=$cmp_dir/script-$acp
+  (cd "$dir" && LC_ALL=$loc wine "$out/bin/morvane-cli.exe" --list NUL "${batch[@]}" > "$tag.nul" 2> /dev/null)
+  (cd "$dir" && LC_ALL=$loc wine "$out/bin/morvane-cli.exe" --no-list "${batch[@]}" > "$tag.nolist" 2> /dev/null)
+  if [ -s "$tag.nul" ] && cmp -s "$tag.nul" "$tag.nolist"; then
+    pass "morvane-cli.exe --list NUL under $loc converts nothing, as --no-list"
+  else
+    fail "morvane-cli.exe --list NUL under $loc differs from --no-list (cmp $tag.nul $tag.nolist)"
+  fi
+  (cd "$dir" && LC_ALL=$loc wine "$out/bin/morvane-cli.exe" --format json "${batch[@]}" no-such-file.eps \
+    > "$tag.json.windows" 2> /dev/null)
+  (cd "$dir" && "$linux/bin/morvane-cli" --codepage "$acp" --format json "${batch[@]}" no-such-file.eps \
+    > "$tag.json.linux" 2> /dev/null)
+  if python3 - "$tag.json.linux" "$tag.json.windows" <<'PY'
+import json, sys
+def load(name):
+    with open(name, encoding="utf-8") as f:
+        files = json.load(f)
+    for o in files:
+        o.pop("path")
+        o.pop("error", None)  # worded by each system
+    return files
+a, b = load(sys.argv[1]), load(sys.argv[2])
+sys.exit(0 if a == b and len(a) > 1 else 1)
+PY
+  then
+    pass "morvane-cli.exe --format json under $loc = Linux --codepage $acp (valid UTF-8 JSON)"
+  else
+    fail "morvane-cli.exe --format json under $loc differs from Linux (diff $tag.json.linux $tag.json.windows)"
+  fi
+  local version help first
+  version=$(LC_ALL=$loc wine "$out/bin/morvane-cli.exe" --version 2> /dev/null | tr -d '\r')
+  help=$(LC_ALL=$loc wine "$out/bin/morvane-cli.exe" --help 2> /dev/null | head -1 | tr -d '\r')
+  first="Usage: morvane-cli"
+  [ "$acp" = 932 ] && first="使い方: morvane-cli"
+  if [ "$version" = "Morvane Version $(sed -n 's/^project(Morvane VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")" ] &&
+     [ "${help#"$first"}" != "$help" ]; then
+    pass "morvane-cli.exe --version and --help under $loc ($version; $first)"
+  else
+    fail "morvane-cli.exe --version or --help under $loc: '$version', '$help'"
+  fi
+}
+
 files=()
 if [ -d "$corpus" ]; then
   corpus=$(cd "$corpus" && pwd)
@@ -196,12 +244,58 @@ for run in "${runs[@]}"; do
   else
     printf 'raw,name\nAdobe Illustrator(R) 8.0,Illustrator 8 é\n13.0.1,CS3 "13"\nAdobe Illustrator CS4,CS4\n'
   fi | sed 's/$/\r/' | iconv -f UTF-8 -t "CP$acp" > "$list"
+  # The same list as Notepad saves it in UTF-8, with and without a byte-order mark.
+  printf '変換前,変換後\r\nAdobe Illustrator(R) 8.0,イラストレーター 8\r\n13.0.1,CS3 "13"\r\n' \
+    > "$cmp_dir/list-$acp-utf8.ini"
+  { printf '\xef\xbb\xbf'; cat "$cmp_dir/list-$acp-utf8.ini"; } > "$cmp_dir/list-$acp-bom.ini"
   # A missing file in each batch: skipped with status 1 by both.
-  compare_in "$gen" "${#made[@]} generated files" "$acp" "$loc" "$list" \
+  lists=(default "$list" "$cmp_dir/list-$acp-utf8.ini" "$cmp_dir/list-$acp-bom.ini")
+  compare_in "$gen" "${#made[@]} generated files" "$acp" "$loc" \
     "${made[@]:0:1}" "no-such-file.eps" "${made[@]:1}"
+  script_checks "$gen" "$acp" "$loc" "${made[@]}"
+  # The project's own samples, with the built-in list and the others.
+  mapfile -t samples < <(cd "$root/samples" && find . -maxdepth 1 -type f \( -name '*.ai' -o \
+    -name '*.eps' \) -printf '%f\n' | LC_ALL=C sort)
+  compare_in "$root/samples" "${#samples[@]} sample files" "$acp" "$loc" \
+    "${samples[@]:0:1}" "no-such-file.eps" "${samples[@]:1}"
   [ ${#files[@]} -eq 0 ] && continue
-  compare_in "$corpus" "${#files[@]} corpus files" "$acp" "$loc" "$list" \
+  lists=(default "$list")
+  compare_in "$corpus" "${#files[@]} corpus files" "$acp" "$loc" \
     "${files[@]:0:1}" "no-such-file.eps" "${files[@]:1}"
+  # A folder as the window's drop and the CLI take it: a subfolder past 260 characters and a
+  # link back up (which Wine shows as a folder), in the same order, with the same status.
+  tree=$cmp_dir/tree-$acp
+  deep=$tree/b/$(printf 'x%.0s' {1..130})/$(printf 'y%.0s' {1..130})
+  mkdir -p "$deep" "$tree/c"
+  cp "$corpus/${files[0]}" "$tree/a.ai"
+  cp "$corpus/${files[1]}" "$deep/deep.eps"
+  cp "$corpus/${files[2]}" "$tree/c/Z.AI"
+  ln -sfn .. "$tree/c/up"
+  (cd "$tree" && "$linux/bin/morvane-cli" --codepage "$acp" --view detail . \
+    > "$cmp_dir/tree-$acp.linux" 2> /dev/null)
+  lrc=$?
+  (cd "$tree" && LC_ALL=$loc timeout 60 wine "$out/bin/morvane-cli.exe" --view detail . \
+    > "$cmp_dir/tree-$acp.windows" 2> /dev/null)
+  wrc=$?
+  if [ "$lrc/$wrc" = 0/0 ] && [ "$(grep -c . "$cmp_dir/tree-$acp.linux")" -ge 5 ] &&
+     cmp -s "$cmp_dir/tree-$acp.linux" "$cmp_dir/tree-$acp.windows"; then
+    pass "a folder with a long subfolder and a link loop under $loc = Linux"
+  else
+    fail "a folder with a long subfolder and a link loop under $loc (status $lrc/$wrc; cmp $cmp_dir/tree-$acp.linux $cmp_dir/tree-$acp.windows)"
+  fi
+  # The standard output opened by the shell on an input: Wine gives such a handle no
+  # index, and it must be refused all the same.
+  for redirect in '1<>' '>>'; do
+    cp "$corpus/${files[0]}" "$cmp_dir/input.ai"
+    sum=$(md5sum < "$cmp_dir/input.ai")
+    (cd "$cmp_dir" && eval "LC_ALL=$loc wine \"$out/bin/morvane-cli.exe\" input.ai ${redirect}input.ai" 2> /dev/null)
+    wrc=$?
+    if [ "$wrc" = 2 ] && [ "$(md5sum < "$cmp_dir/input.ai")" = "$sum" ]; then
+      pass "standard output ${redirect} an input refused under $loc"
+    else
+      fail "standard output ${redirect} an input under $loc: status $wrc, the input changed or not"
+    fi
+  done
   # --output writes the same bytes through the atomic text-file layer.
   (cd "$corpus" && LC_ALL=$loc wine "$out/bin/morvane-cli.exe" --view detail --output \
     "$cmp_dir/$acp-output.windows" "${files[@]}" 2> /dev/null)

@@ -1,14 +1,20 @@
 #!/usr/bin/env bash
 # The check view's cost beside the detail view's, and both beside cat, on generated files:
 #   - one 500 MB file with an XMP packet near its start and its markers near its end
-#   - 1,000 files of about 30 KB, each with a small XMP packet, fonts and links
-# Target: `--view check` at most 1.2x `--view detail` on both.
-# Usage: bench/check.sh [BUILD_DIR]
+#   - 1,000 files of about 30 KB, each with a small XMP packet, fonts, plates and two links
+# Target: `--view check` at most 1.1x `--view detail` on both. The runs of the two views
+# alternate, so that a busy machine slows both alike; the figures are medians.
+# Usage: bench/check.sh [BUILD_DIR | CLI] [RUNS]   (RUNS: 9 by default)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=$(cd "${1:-$root/build}" 2>/dev/null && pwd || echo "${1:-$root/build}")
-cli=$build/bin/morvane-cli
-[ -x "$cli" ] || { cmake -S "$root" -B "$build" -DMORVANE_GUI=OFF >/dev/null; cmake --build "$build" -j2 --target morvane-cli >/dev/null; }
+runs=${2:-9}
+if [ -f "${1:-}" ] && [ -x "${1:-}" ]; then
+  cli=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+else
+  build=$(cd "${1:-$root/build}" 2>/dev/null && pwd || echo "${1:-$root/build}")
+  cli=$build/bin/morvane-cli
+  [ -x "$cli" ] || { cmake -S "$root" -B "$build" -DMORVANE_GUI=OFF >/dev/null; cmake --build "$build" -j2 --target morvane-cli >/dev/null; }
+fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
@@ -31,7 +37,11 @@ def packet(n_fonts, n_links):
             '<xmp:CreatorTool>Adobe Illustrator 25.4 (Macintosh)</xmp:CreatorTool>\n'
             '<xmpTPg:MaxPageSize rdf:parseType="Resource">\n<stDim:w>210.0</stDim:w>\n<stDim:h>297.0</stDim:h>\n'
             '<stDim:unit>Millimeters</stDim:unit>\n</xmpTPg:MaxPageSize>\n'
+            '<xmpTPg:NPages>1</xmpTPg:NPages>\n<xmpTPg:HasVisibleTransparency>False</xmpTPg:HasVisibleTransparency>\n'
+            '<xmpTPg:HasVisibleOverprint>False</xmpTPg:HasVisibleOverprint>\n'
             f'<xmpTPg:Fonts>\n<rdf:Bag>\n{fonts}</rdf:Bag>\n</xmpTPg:Fonts>\n'
+            '<xmpTPg:PlateNames>\n<rdf:Seq>\n<rdf:li>Cyan</rdf:li>\n<rdf:li>Magenta</rdf:li>\n<rdf:li>Yellow</rdf:li>\n'
+            '<rdf:li>Black</rdf:li>\n<rdf:li>PANTONE 185 C</rdf:li>\n</rdf:Seq>\n</xmpTPg:PlateNames>\n'
             f'<xmpMM:Manifest>\n<rdf:Seq>\n{links}</rdf:Seq>\n</xmpMM:Manifest>\n'
             '</rdf:Description>\n</rdf:RDF>\n</x:xmpmeta>\n<?xpacket end="w"?>\n').encode()
 write_big("big.ai", 500 * 1000 * 1000,
@@ -46,46 +56,58 @@ for i in range(1000):
         f.write(b"%!PS-Adobe-3.1 EPSF-3.0\r\n%%Creator: Adobe Illustrator(R) 16.0\r\n"
                 b"%%BoundingBox: 0 0 596 843\r\n%%HiResBoundingBox: 0 0 595.2756 841.8898\r\n"
                 b"%%DocumentNeededResources: font Helvetica\r\n%%+ procset Adobe_AGM_Core 2.0 0\r\n"
+                b"%%DocumentProcessColors: Cyan Magenta Yellow Black\r\n"
+                b"%%DocumentCustomColors: (PANTONE 185 C)\r\n"
                 b"%%AI8_CreatorVersion: 16.0.3\r\n" + packet(3, 2) + body +
                 b"%!PS-Adobe-3.0\r\n%AI9_ColorModel: 1\r\n%%EOF\r\n")
 PY
 cat big.ai small/* > /dev/null   # into the page cache
 
-seconds() {  # best of N runs of a shell command, in microseconds
-  local best=999999999 t0 t1 d
-  for _ in 1 2 3 4 5 6 7; do
-    t0=$(date +%s%N); bash -c "$1" >/dev/null 2>&1; t1=$(date +%s%N)
-    d=$(( (t1 - t0) / 1000 )); [ $d -lt $best ] && best=$d
-  done
-  echo "$best"
+# One run of a command: wall and processor (user + system) time in microseconds.
+run_once() {
+  local t0 t1 TIMEFORMAT='%3U %3S'
+  t0=$(date +%s%N)
+  { time bash -c "$1" >/dev/null 2>&1; } 2> cpu.txt || true
+  t1=$(date +%s%N)
+  echo "$(( (t1 - t0) / 1000 )) $(awk '{ printf "%d", ($1 + $2) * 1000000 }' cpu.txt)"
 }
-cpu() {  # best of N runs: user + system time in microseconds (steadier on a busy machine)
-  local best=999999999 t
-  for _ in 1 2 3 4 5 6 7; do
-    /usr/bin/time -o cpu.txt -f "%U %S" bash -c "$1" >/dev/null 2>&1 || true
-    t=$(awk '{ printf "%d", ($1 + $2) * 1000000 }' cpu.txt)
-    [ "$t" -lt "$best" ] && best=$t
+median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+# Each round runs every command once, the two views of a set one after the other.
+declare -A cmd=(
+  [cat_big]="cat big.ai" [detail_big]="$cli --list mrv.ini --view detail big.ai"
+  [check_big]="$cli --list mrv.ini --view check big.ai"
+  [cat_small]="cat small/*" [detail_small]="$cli --list mrv.ini --view detail small/*"
+  [check_small]="$cli --list mrv.ini --view check small/*")
+for r in $(seq "$runs"); do
+  # Which view goes first alternates from round to round.
+  if [ $((r % 2)) = 1 ]; then
+    order="cat_big detail_big check_big cat_small detail_small check_small"
+  else
+    order="cat_big check_big detail_big cat_small check_small detail_small"
+  fi
+  for k in $order; do
+    read -r wall proc < <(run_once "${cmd[$k]}")
+    echo "$wall" >> "$k.wall"
+    echo "$proc" >> "$k.cpu"
   done
-  echo "$best"
-}
-cat_big=$(seconds "cat big.ai")
-detail_big=$(seconds "$cli --list mrv.ini --view detail big.ai")
-check_big=$(seconds "$cli --list mrv.ini --view check big.ai")
-cat_small=$(seconds "cat small/*")
-detail_small=$(seconds "$cli --list mrv.ini --view detail small/*")
-check_small=$(seconds "$cli --list mrv.ini --view check small/*")
-detail_big_cpu=$(cpu "$cli --list mrv.ini --view detail big.ai")
-check_big_cpu=$(cpu "$cli --list mrv.ini --view check big.ai")
-detail_small_cpu=$(cpu "$cli --list mrv.ini --view detail small/*")
-check_small_cpu=$(cpu "$cli --list mrv.ini --view check small/*")
+done
+# The ratio of each round's pair, so that a slow moment counts against both views alike.
+paste detail_big.wall check_big.wall | awk '{ print $2 / $1 }' > big.ratio
+paste detail_small.wall check_small.wall | awk '{ print $2 / $1 }' > small.ratio
+paste detail_big.cpu check_big.cpu | awk '{ print ($1 > 0 ? $2 / $1 : 0) }' > big.cpuratio
+paste detail_small.cpu check_small.cpu | awk '{ print ($1 > 0 ? $2 / $1 : 0) }' > small.cpuratio
+m() { median < "$1"; }
 peak_kb=$( (/usr/bin/time -f %M "$cli" --list mrv.ini --view check big.ai 2>&1 >/dev/null || true) | tail -1)
 
-awk -v cb="$cat_big" -v db="$detail_big" -v kb="$check_big" -v cs="$cat_small" \
-    -v ds="$detail_small" -v ks="$check_small" -v pk="$peak_kb" \
-    -v dbc="$detail_big_cpu" -v kbc="$check_big_cpu" -v dsc="$detail_small_cpu" -v ksc="$check_small_cpu" 'BEGIN {
-  rb = kb / db; rs = ks / ds
-  printf "500 MB file:  cat %.0f ms, detail %.0f ms, check %.0f ms (%.2fx detail)  %s\n", cb/1000, db/1000, kb/1000, rb, rb <= 1.2 ? "ok" : "MISSED"
-  printf "1000 x 30 KB: cat %.0f ms, detail %.0f ms, check %.0f ms (%.2fx detail)  %s\n", cs/1000, ds/1000, ks/1000, rs, rs <= 1.2 ? "ok" : "MISSED"
-  printf "processor time: 500 MB detail %.0f ms, check %.0f ms (%.2fx); 1000 x 30 KB detail %.0f ms, check %.0f ms (%.2fx)\n", dbc/1000, kbc/1000, (dbc > 0 ? kbc/dbc : 0), dsc/1000, ksc/1000, (dsc > 0 ? ksc/dsc : 0)
+awk -v cb="$(m cat_big.wall)" -v db="$(m detail_big.wall)" -v kb="$(m check_big.wall)" \
+    -v cs="$(m cat_small.wall)" -v ds="$(m detail_small.wall)" -v ks="$(m check_small.wall)" \
+    -v rb="$(m big.ratio)" -v rs="$(m small.ratio)" -v pk="$peak_kb" -v n="$runs" \
+    -v rbc="$(m big.cpuratio)" -v rsc="$(m small.cpuratio)" \
+    -v dbc="$(m detail_big.cpu)" -v kbc="$(m check_big.cpu)" -v dsc="$(m detail_small.cpu)" -v ksc="$(m check_small.cpu)" 'BEGIN {
+  printf "medians of %d alternating runs\n", n
+  printf "500 MB file:  cat %.0f ms, detail %.0f ms, check %.0f ms (%.2fx detail)  %s\n", cb/1000, db/1000, kb/1000, rb, rb <= 1.1 ? "ok" : "MISSED"
+  printf "1000 x 30 KB: cat %.0f ms, detail %.0f ms, check %.0f ms (%.2fx detail)  %s\n", cs/1000, ds/1000, ks/1000, rs, rs <= 1.1 ? "ok" : "MISSED"
+  printf "processor time: 500 MB detail %.0f ms, check %.0f ms (%.2fx); 1000 x 30 KB detail %.0f ms, check %.0f ms (%.2fx)\n", dbc/1000, kbc/1000, rbc, dsc/1000, ksc/1000, rsc
   printf "peak memory, check of the 500 MB file: %.1f MB\n", pk/1024
 }'

@@ -8,6 +8,11 @@ if(NOT rc EQUAL 0)
 endif()
 
 include(GNUInstallDirs)
+# A user's conversion list is never replaced by an install.
+file(GLOB_RECURSE lists "${PREFIX}/*mrv.ini")
+if(lists)
+  message(FATAL_ERROR "installed a conversion list: ${lists}")
+endif()
 if(NOT EXISTS "${PREFIX}/${CMAKE_INSTALL_BINDIR}/morvane-cli")
   message(FATAL_ERROR "not installed: ${CMAKE_INSTALL_BINDIR}/morvane-cli")
 endif()

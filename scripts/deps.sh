@@ -3,7 +3,7 @@
 #   scripts/deps.sh run   what building and running the program needs
 #   scripts/deps.sh       that, and what the tests need (the Windows build under Wine too)
 set -euo pipefail
-pkgs=(cmake make g++ pkg-config qt6-base-dev libgl-dev fonts-noto-cjk
+pkgs=(cmake make g++ pkg-config qt6-base-dev libgl-dev fonts-noto-cjk nlohmann-json3-dev
       qt6-translations-l10n)
 if [ "${1:-test}" != run ]; then
   pkgs+=(libgtest-dev googletest xvfb xauth wine wine64 g++-mingw-w64-x86-64 locales

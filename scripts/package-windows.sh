@@ -53,6 +53,10 @@ done
 { printf '\xef\xbb\xbf'; sed "s/@VERSION@/$version/; s/\$/\r/" "$root/resources/windows-readme.txt"; } \
   > "$stage/README.txt"
 
+# No mrv.ini: unpacking a new version over an older folder keeps the user's list, and
+# without one the program uses its built-in list.
+[ ! -e "$stage/mrv.ini" ] || { say "a conversion list must not be shipped"; exit 1; }
+
 rm -f "$zip"
 (cd "$stage/.." && zip -qr9 "$zip" "$name")
 say "$(cd "$stage" && find . -type f | sort | sed 's|^\./||' | tr '\n' ' ')"

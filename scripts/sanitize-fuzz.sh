@@ -25,7 +25,7 @@ t0=$(date +%s)
 cmake -S "$root" -B "$out" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER="$cc" \
   -DCMAKE_CXX_COMPILER="$cxx" "${launcher[@]}" -DMORVANE_GUI=OFF -DMORVANE_SANITIZE=ON \
   -DMORVANE_FUZZ=ON > "$out/configure.log" 2>&1 || { cat "$out/configure.log"; exit 1; }
-targets=(core_tests platform_tests cli_tests morvane-cli fuzz_inspect fuzz_codepage fuzz_convlist)
+targets=(core_tests platform_tests cli_tests morvane-cli fuzz_inspect fuzz_codepage fuzz_convlist fuzz_check)
 cmake --build "$out" -j"$jobs" --target "${targets[@]}"
 echo "sanitize-fuzz: built in $(($(date +%s) - t0)) s"
 
@@ -49,7 +49,7 @@ echo "sanitize-fuzz: batch tests clean under the thread sanitizer"
 # The fuzzers run side by side; each keeps its findings and grows its corpus in the build.
 status=0
 pids=()
-for name in inspect codepage convlist; do
+for name in inspect codepage convlist check; do
   corpus=$out/fuzz-corpus/$name
   mkdir -p "$corpus" "$out/fuzz-findings/$name"
   "$out/bin/fuzz_$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
@@ -58,7 +58,7 @@ for name in inspect codepage convlist; do
   pids+=($!)
 done
 for i in "${!pids[@]}"; do
-  name=$(echo inspect codepage convlist | cut -d' ' -f$((i + 1)))
+  name=$(echo inspect codepage convlist check | cut -d' ' -f$((i + 1)))
   if wait "${pids[$i]}"; then
     echo "sanitize-fuzz: fuzz_$name: $(grep -m1 -E 'stat::number_of_executed_units' "$out/fuzz-$name.log" | awk '{print $2}') runs, nothing found"
   else

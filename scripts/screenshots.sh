@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
 # Makes the README's pictures of the window on a virtual display, after a batch of corpus
-# files (and one small fixture with links, since no corpus file links any, and one file
-# that was moved away): docs/screenshot.png (the simple view) and docs/check.png (the
-# check tab, with a cell's reason).
+# files (and small fixtures with links and spot colours, which no corpus file has in its
+# XMP, and one file that was moved away): docs/screenshot.png (the simple view),
+# docs/check.png (the check tab, with a cell's reason) and docs/check-wide.png (its last
+# columns, scrolled to).
 # Usage: scripts/screenshots.sh [BUILD_DIR]   (needs Xvfb, xdotool, ImageMagick)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
 corpus=${MORVANE_CORPUS_DIR:-$root/../shared/corpus}
 work=$(mktemp -d)
-display=:77
+display=${MORVANE_SCREEN_DISPLAY:-:77}  # another number where :77 is taken
 cleanup() {
   [ -n "${app:-}" ] && kill "$app" 2>/dev/null || true
   [ -n "${xvfb:-}" ] && kill "$xvfb" 2>/dev/null || true
@@ -21,8 +22,9 @@ trap cleanup EXIT
 mkdir -p "$work/入稿"
 cp "$root/tests/data/check/links-manifest.ai" "$work/入稿/ポスター.ai"
 : > "$work/入稿/map.png"
+cp "$root/tests/data/check/spot-colours.ai" "$work/入稿/パッケージ.ai"
 ln -s "$work/moved away.eps" "$work/入稿/ロゴ.eps"
-files=("$work/入稿/ポスター.ai")
+files=("$work/入稿/ポスター.ai" "$work/入稿/パッケージ.ai")
 for f in cc24-n877rv-panel.ai cc17-requests-logo.ai cs4-imagemagick-logo.ai \
          cs5-from-cs3-splash.ai cc13-rutitlepage-bin.eps "$work/入稿/ロゴ.eps" cs3-gs-ghost.eps \
          ai9-dentaku-logo.ai gnuplot-zero-bb.eps; do
@@ -63,9 +65,21 @@ echo "wrote docs/screenshot.png"
 # The tabs sit at the bottom, left to right: 簡易表示, 詳細表示, チェック.
 DISPLAY=$display xdotool mousemove --window "$win" 150 296 click 1
 sleep 0.5
-# A tooltip: the RGB cell of the fifth row says why it is marked.
-DISPLAY=$display xdotool mousemove --window "$win" 560 185
+# A tooltip: the RGB cell of the sixth row says why it is marked.
+DISPLAY=$display xdotool mousemove --window "$win" 560 208
 sleep 2
 DISPLAY=$display import -window root "$work/screen.png"
 convert "$work/screen.png" -crop 750x310+25+45 +repage "$root/docs/check.png"
 echo "wrote docs/check.png"
+
+# The new columns: a click on the first row's name, End to its last cell and back to
+# 版, then the tooltip of the second row's plates.
+DISPLAY=$display xdotool mousemove --window "$win" 60 100 click 1
+sleep 0.3
+DISPLAY=$display xdotool key End Left Left Left Left Left Left
+sleep 0.5
+DISPLAY=$display xdotool mousemove --window "$win" 80 124
+sleep 2
+DISPLAY=$display import -window root "$work/screen.png"
+convert "$work/screen.png" -crop 750x310+25+45 +repage "$root/docs/check-wide.png"
+echo "wrote docs/check-wide.png"

@@ -10,7 +10,7 @@ jobs=$(nproc 2>/dev/null || echo 2)
 # little; paths inside the clone are hashed relative to it.
 export CCACHE_DIR=${CCACHE_DIR:-/var/cache/morvane/ccache} CCACHE_BASEDIR=$root
 echo "test: Linux build and tests ($(date -u +%H:%M:%S))"
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DMORVANE_TESTS=ON \
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DMORVANE_TESTS=ON -DMORVANE_BENCH=ON \
   -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"

@@ -229,7 +229,7 @@ TF_main::TF_main(MainOptions options)
     if (!options_.sendToRemove) options_.sendToRemove = platform::sendto::remove;
     if (!options_.showInFolder) options_.showInFolder = platform::showInFolder;
     // The list as it is when a batch ends converts its rows; a failing file keeps its row.
-    sink_ = std::make_unique<ViewsSink>(simple_, detail_, list_, &check_, &fileRows_);
+    sink_ = std::make_unique<ViewsSink>(simple_, detail_, list_, &check_, CheckRules{}, &fileRows_);
     progress_ = std::make_unique<BatchProgress>(*this);
     sourceText_ = std::make_unique<SourceText>(*this);
     buildLayout();
@@ -634,8 +634,8 @@ void TF_main::FormCreate() {
         StringGrid1->setColumnWidths({350, 200, 160});
         StringGrid2->setColumnWidths({355, 355});
         StringGrid3->setColumnWidths({185, 200, 110, 140, 70});
-        // Fits the window's 750 pixels beside the scroll bar.
-        StringGrid4->setColumnWidths({150, 195, 45, 135, 75, 120});
+        // The columns of old fit the window's 750 pixels; the new ones are scrolled to.
+        StringGrid4->setColumnWidths({150, 195, 60, 135, 75, 120, 160, 40, 100, 75, 120, 80, 480});
         restoreColumnWidths();
 
         if (options_.sendToExists()) {
@@ -647,12 +647,15 @@ void TF_main::FormCreate() {
             CheckBox1Click();
         }
 
+        // Without mrv.ini the built-in list names Illustrator's formats; 保存 writes it.
+        TextEncoding encoding = TextEncoding::Ansi;
         try {
-            if (loadList(list_, listFile(), cp()) == ListLoad::Missing)
-                dialogs_.warning(nullptr, q(kWarningTitle), q(kListMissingWarning));
+            if (loadList(list_, listFile(), cp(), &encoding) == ListLoad::Missing)
+                loadBuiltInList(list_);
+            else
+                listEncoding_ = encoding;
         } catch (const Error& e) {
-            throw Error("変換リスト \"" + platform::shownPath(listFile()) +
-                        "\" を読み込めません。" + e.what());
+            throw Error(listUnreadable(listFile(), e.what()));
         }
         {
             const QSignalBlocker block(StringGrid2);
@@ -892,10 +895,19 @@ QString TF_main::exportRefusal(const platform::Path& target) const {
     };
     std::error_code ec;
     if (!std::filesystem::exists(target, ec)) return {};
-    for (const FileRow& r : fileRows_)
-        if (!r.path.empty() && platform::sameFile(target, r.path))
-            return refusal("調べたファイル", r.path);
-    if (platform::sameFile(target, listFile())) return refusal("変換リスト", listFile());
+    // A file whose identity the system will not give is not written, as by morvane-cli.
+    const QString unknown =
+        QString::fromStdString("CSV ファイル \"" + platform::shownPath(target) +
+                               "\" がどのファイルか確かめられません。何も書き込みません。");
+    for (const FileRow& r : fileRows_) {
+        if (r.path.empty()) continue;
+        const platform::Same same = platform::sameFile(target, r.path);
+        if (same == platform::Same::Unknown) return unknown;
+        if (same == platform::Same::Yes) return refusal("調べたファイル", r.path);
+    }
+    const platform::Same same = platform::sameFile(target, listFile());
+    if (same == platform::Same::Unknown) return unknown;
+    if (same == platform::Same::Yes) return refusal("変換リスト", listFile());
     return {};
 }
 
@@ -909,8 +921,10 @@ void TF_main::CheckBox1Click() {
 // ---- conversion list ----
 
 void TF_main::ListSave() {
+    // A list read from a file is saved as it came; a new one as its characters allow.
+    if (!listEncoding_) listEncoding_ = newListEncoding(list_, cp());
     try {
-        saveList(list_, listFile(), cp());
+        saveList(list_, listFile(), cp(), *listEncoding_);
     } catch (const Error& e) {
         throw Error("変換リスト \"" + platform::shownPath(listFile()) + "\" を保存できません。" +
                     e.what());
@@ -1059,7 +1073,7 @@ std::vector<std::u16string> TF_main::rowMarks(int tableRow,
     const auto r = static_cast<std::size_t>(tableRow);
     if (r < fileRows_.size() && !fileRows_[r].failure.empty())
         return std::vector<std::u16string>(texts.size(), fileRows_[r].failure);
-    return check ? checkWarnings(texts) : std::vector<std::u16string>();
+    return check ? checkWarnings(texts, CheckRules{}) : std::vector<std::u16string>();
 }
 
 std::u16string TF_main::fullPath(int tableRow) const {

@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "about/about_box.hpp"
@@ -273,9 +274,11 @@ private:
     QWidget* checkTools_ = nullptr;
     QSizeGrip* grip_ = nullptr;
     std::vector<QWidget*> edges_;
+    // The encoding mrv.ini was read in; nothing while the list is the built-in one.
+    std::optional<TextEncoding> listEncoding_;
     class BatchProgress;
     class SourceText;
-    std::unique_ptr<ResultSink> sink_;
+    std::unique_ptr<ViewsSink> sink_;
     std::unique_ptr<ProgressObserver> progress_;
     std::unique_ptr<TextHolder> sourceText_;
     std::unique_ptr<BatchWorker> worker_;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <filesystem>
 
 #include "base/text.hpp"
 
@@ -31,6 +32,56 @@ std::vector<std::string_view> words(std::string_view s) {
         const std::size_t b = i;
         while (i < s.size() && !isBlank(s[i])) ++i;
         if (i > b) out.push_back(s.substr(b, i - b));
+    }
+    return out;
+}
+
+// The texts of a line as DSC writes them: single words, or PostScript strings in
+// parentheses (for names with spaces: parentheses nest, a backslash escapes). Only a
+// backslash that is a character of its own escapes, never the trail byte of a pair.
+std::vector<std::u16string> texts(const CodePageTable& cp, std::string_view s) {
+    std::vector<std::u16string> out;
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+    const auto* end = p + s.size();
+    auto charSize = [&](const unsigned char* q) { return decodeChar(cp, q, end).size; };
+    while (p < end) {
+        if (isBlank(static_cast<char>(*p))) {
+            ++p;
+            continue;
+        }
+        std::string t;
+        if (*p != '(') {
+            while (p < end && !isBlank(static_cast<char>(*p))) t.push_back(static_cast<char>(*p++));
+            out.push_back(decode(cp, t));
+            continue;
+        }
+        int depth = 1;
+        for (++p; p < end;) {
+            const unsigned size = charSize(p);
+            if (size > 1) {
+                t.append(reinterpret_cast<const char*>(p), size);
+                p += size;
+                continue;
+            }
+            const char c = static_cast<char>(*p++);
+            if (c == '(') ++depth;
+            if (c == ')' && --depth == 0) break;
+            if (c != '\\' || p == end) {
+                t.push_back(c);
+                continue;
+            }
+            // \ooo is a byte in octal, \t a tab; any other escaped byte is itself.
+            const char e = static_cast<char>(*p++);
+            if (e >= '0' && e <= '7') {
+                int v = e - '0';
+                for (int k = 0; k < 2 && p < end && *p >= '0' && *p <= '7'; ++k)
+                    v = v * 8 + (*p++ - '0');
+                t.push_back(static_cast<char>(v & 0xFF));
+            } else {
+                t.push_back(e == 't' ? '\t' : e);
+            }
+        }
+        out.push_back(decode(cp, t));
     }
     return out;
 }
@@ -75,6 +126,22 @@ std::optional<double> unitToMm(std::string_view unit) {
     return std::nullopt;
 }
 
+// An XMP Boolean.
+std::optional<bool> yesNo(std::string_view v) {
+    if (v == "True" || v == "true") return true;
+    if (v == "False" || v == "false") return false;
+    return std::nullopt;
+}
+
+// A count as XMP writes an Integer: decimal digits, no sign, no more than a million.
+std::optional<int> count(std::string_view v) {
+    int n = 0;
+    const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
+    if (v.empty() || v[0] == '-' || ec != std::errc() || end != v.data() + v.size() || n > 1000000)
+        return std::nullopt;
+    return n;
+}
+
 // The file is an EPS: a DOS binary header, or a first line that says EPSF.
 bool isEps(std::string_view head) {
     if (head.size() >= 4 && static_cast<unsigned char>(head[0]) == 0xC5 &&
@@ -90,6 +157,29 @@ bool isEps(std::string_view head) {
 }  // namespace
 
 CheckReader::CheckReader(std::shared_ptr<const CodePageTable> cp) : cp_(std::move(cp)) {}
+
+void CheckReader::reset(std::shared_ptr<const CodePageTable> cp) {
+    cp_ = std::move(cp);
+    head_.clear();
+    mode_ = Mode::Idle;
+    dsc_ = Dsc::Count;
+    continuation_ = false;
+    line_.clear();
+    resourceType_.clear();
+    std::fill(std::begin(found_), std::end(found_), false);
+    xmp_.reset();
+    xmpStarted_ = false;
+    xmpFrom_ = 0;
+    piece_ = {};
+    limit_ = pos_ = skip_ = 0;
+    dscFonts_.clear();
+    dscFiles_.clear();
+    dscProcess_.clear();
+    dscCustom_.clear();
+    colour_.clear();
+    hiRes_.reset();
+    box_.reset();
+}
 
 std::size_t CheckReader::busy(const char* p, std::size_t i, std::size_t to, std::size_t avail) {
     while (i < to) {
@@ -165,6 +255,8 @@ std::size_t CheckReader::marker(const char* p, std::size_t i, std::size_t n) {
         {"%%DocumentNeededResources:", Dsc::NeededResources},
         {"%%DocumentFonts:", Dsc::DocumentFonts},
         {"%%DocumentFiles:", Dsc::DocumentFiles},
+        {"%%DocumentProcessColors:", Dsc::ProcessColours},
+        {"%%DocumentCustomColors:", Dsc::CustomColours},
         {"%%HiResBoundingBox:", Dsc::HiResBox},
         {"%%BoundingBox:", Dsc::Box},
     };
@@ -192,10 +284,10 @@ void CheckReader::lineDone() {
             colour_ = v == "1" ? u"RGB" : v == "2" ? u"CMYK" : u"";
             return;
         case Dsc::HiResBox:
-            hiRes_ = boxSize(v);
+            hiRes_ = std::string(v);
             return;
         case Dsc::Box:
-            box_ = boxSize(v);
+            box_ = std::string(v);
             return;
         case Dsc::NeededResources: {
             static constexpr std::string_view kTypes[] = {"font",    "file", "procset",
@@ -219,6 +311,12 @@ void CheckReader::lineDone() {
         case Dsc::DocumentFiles:
             if (v.size() >= 2 && v.front() == '(' && v.back() == ')') v = v.substr(1, v.size() - 2);
             addDistinct(dscFiles_, decode(*cp_, v));
+            break;
+        case Dsc::ProcessColours:
+            for (const auto& name : words(v)) addDistinct(dscProcess_, decode(*cp_, name));
+            break;
+        case Dsc::CustomColours:
+            for (auto& name : texts(*cp_, v)) addDistinct(dscCustom_, std::move(name));
             break;
         case Dsc::Count:
             return;
@@ -245,15 +343,28 @@ CheckResult CheckReader::finish() {
         r.links = dscFiles_;
     }
     r.colourMode = colour_;
+    // The XMP's list of plates, else the DSC's process and then custom colours.
+    if (x.plates) {
+        for (const auto& p : x.plateNames) addDistinct(r.plates, fromUtf8(p));
+    } else {
+        r.plates = dscProcess_;
+        for (const auto& c : dscCustom_) addDistinct(r.plates, c);
+    }
+    r.transparency = yesNo(x.transparency);
+    r.overprint = yesNo(x.overprint);
+    r.artboards = count(x.pages);
     const auto w = number(x.pageW), h = number(x.pageH);
     const auto mm = unitToMm(x.pageUnit);
     if (x.pageSize && w && h && mm && *w > 0 && *h > 0) {
         r.widthMm = *w * *mm;
         r.heightMm = *h * *mm;
-    } else if (isEps(head_) && (hiRes_ || box_)) {
-        const auto& b = hiRes_ ? *hiRes_ : *box_;
-        r.widthMm = b.first * kMmPerPoint;
-        r.heightMm = b.second * kMmPerPoint;
+    } else if (isEps(head_)) {
+        auto b = hiRes_ ? boxSize(*hiRes_) : std::nullopt;
+        if (!b && box_) b = boxSize(*box_);
+        if (b) {
+            r.widthMm = b->first * kMmPerPoint;
+            r.heightMm = b->second * kMmPerPoint;
+        }
     }
     return r;
 }
@@ -281,30 +392,103 @@ bool isDeviceName(std::u16string_view name) {
            base[3] >= u'0' && base[3] <= u'9';
 }
 
+// A name as any file system might match it: ASCII letters in one case, every other unit
+// alike, and without the dots and spaces Windows drops at the end.
+std::u16string looseName(std::u16string_view name) {
+    while (!name.empty() && (name.back() == u'.' || name.back() == u' ')) name.remove_suffix(1);
+    std::u16string key(name);
+    for (auto& c : key) {
+        if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+        if (c >= 0x80) c = u'\uFFFF';
+    }
+    return key;
+}
+
+bool contains(const std::vector<std::u16string>& sorted, const std::u16string& s) {
+    return std::binary_search(sorted.begin(), sorted.end(), s);
+}
+
 }  // namespace
 
-LinkStatus linkStatus(const std::vector<std::u16string>& links, const platform::Path& inspected,
-                      const FileProbe& isFile) {
+std::optional<std::vector<std::u16string>> regularFilesIn(const platform::Path& folder) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::directory_iterator it(folder, ec);
+    if (ec) {
+        const bool none =
+            ec == std::errc::no_such_file_or_directory || ec == std::errc::not_a_directory;
+        return none ? std::optional<std::vector<std::u16string>>(std::vector<std::u16string>())
+                    : std::nullopt;
+    }
+    std::vector<std::u16string> names;
+    for (; it != fs::directory_iterator(); it.increment(ec)) {
+        if (ec || names.size() >= LinkFolders::kMostFiles) return std::nullopt;
+        std::error_code fe;
+        if (it->is_regular_file(fe)) names.push_back(platform::pathText(it->path().filename()));
+    }
+    if (ec) return std::nullopt;
+    return names;
+}
+
+bool LinkFolders::present(Folder& f, const platform::Path& folder, const std::u16string& name) {
+    if (!f.asked) {
+        f.asked = true;
+        if (auto names = list_(folder)) {
+            f.listed = true;
+            f.names = std::move(*names);
+            for (const auto& n : f.names) f.loose.push_back(looseName(n));
+            std::sort(f.names.begin(), f.names.end());
+            std::sort(f.loose.begin(), f.loose.end());
+        }
+    }
+    if (!f.listed) return isFile_(folder / platform::pathFromText(name));
+    if (f.names.empty()) return false;
+    if (contains(f.names, name)) return true;
+    return contains(f.loose, looseName(name)) && isFile_(folder / platform::pathFromText(name));
+}
+
+LinkStatus LinkFolders::status(const std::vector<std::u16string>& links,
+                               const platform::Path& inspected) {
     LinkStatus s;
-    const platform::Path dir = inspected.parent_path();
+    if (links.empty()) return s;
+    // A batch takes the files of a folder one after the other: the folder is told by the
+    // path's text up to its last separator before its parts are made.
+    using Native = platform::Path::string_type;
+    const Native& native = inspected.native();
+    const platform::Path::value_type separators[] = {platform::Path::preferred_separator, '/', 0};
+    const std::size_t cut = native.find_last_of(separators);
+    const std::basic_string_view<platform::Path::value_type> key =
+        cut == Native::npos
+            ? std::basic_string_view<platform::Path::value_type>()
+            : std::basic_string_view<platform::Path::value_type>(native).substr(0, cut + 1);
+    if (!last_ || key.empty() || key != lastFolder_) {
+        lastDir_ = inspected.parent_path();
+        lastLinks_ = lastDir_ / "Links";
+        lastFolder_ = key.empty() ? lastDir_.native() : Native(key);
+        last_ = &places_[lastFolder_];
+    }
+    // Whether "C:\..." is a path of this system's own.
+    static const bool drives = platform::pathFromText(u"C:\\x").is_absolute();
+    Place& place = *last_;
     for (const auto& link : links) {
         ++s.total;
         const std::u16string name = linkName(link);
-        bool present = false;
+        bool found = false;
         const bool usable = !name.empty() && name != u"." && name != u".." &&
                             name.find(u'\0') == std::u16string::npos && !isDeviceName(name);
         if (usable) {
-            const platform::Path n = platform::pathFromText(name);
-            present = isFile(dir / n) || isFile(dir / "Links" / n);
+            found = present(place.beside, lastDir_, name) || present(place.links, lastLinks_, name);
             // The path itself, when it is a local path of this system; a network path
             // could keep the batch waiting on a server that does not answer.
             const bool network = link.starts_with(u"\\\\") || link.starts_with(u"//");
-            const platform::Path full = platform::pathFromText(link);
-            if (!present && !network && full.is_absolute() &&
-                link.find(u'\0') == std::u16string::npos)
-                present = isFile(full);
+            const bool rooted = link.starts_with(u'/') || link.starts_with(u'\\') ||
+                                (drives && link.size() > 2 && link[1] == u':');
+            if (!found && rooted && !network && link.find(u'\0') == std::u16string::npos) {
+                const platform::Path full = platform::pathFromText(link);
+                if (full.is_absolute()) found = isFile_(full);
+            }
         }
-        if (present) {
+        if (found) {
             ++s.present;
         } else {
             s.missing.push_back(name.empty() ? link : name);

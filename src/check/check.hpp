@@ -1,6 +1,7 @@
 // The check view: what a print shop asks of every incoming file before opening it —
-// live text and its fonts, linked files and whether they came along, colour mode and
-// artboard size — read in the same single pass over the bytes as the inspection.
+// live text and its fonts, linked files and whether they came along, colour mode,
+// artboard size, plates, transparency, overprint and the number of artboards — read in
+// the same single pass over the bytes as the inspection.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "check/xmp.hpp"
@@ -22,6 +24,12 @@ struct CheckResult {
     std::u16string colourMode;          // u"RGB", u"CMYK" or empty
     // The artboard in millimetres, when the file says.
     std::optional<double> widthMm, heightMm;
+    // The plates the document separates into, in the file's order: process plates by their
+    // names ("Cyan", "Magenta", "Yellow", "Black"), the others by theirs.
+    std::vector<std::u16string> plates;
+    // Each when the file says.
+    std::optional<bool> transparency, overprint;
+    std::optional<int> artboards;
     bool operator==(const CheckResult&) const = default;
 };
 
@@ -32,6 +40,8 @@ public:
     static constexpr std::size_t kLine = 4096;  // bytes kept of a comment line
 
     explicit CheckReader(std::shared_ptr<const CodePageTable> cp);
+    // Ready for another file; the memory already taken is kept.
+    void reset(std::shared_ptr<const CodePageTable> cp);
 
     // The pass shows the file in pieces, in order: bytes [0, limit) of each are new, and
     // unless it is the last piece at least kLookahead more follow, which the next piece
@@ -53,6 +63,8 @@ private:
         NeededResources,
         DocumentFonts,
         DocumentFiles,
+        ProcessColours,
+        CustomColours,
         HiResBox,
         Box,
         Count
@@ -77,9 +89,10 @@ private:
     std::string_view piece_;
     std::size_t limit_ = 0, pos_ = 0, skip_ = 0;
 
-    std::vector<std::u16string> dscFonts_, dscFiles_;
+    std::vector<std::u16string> dscFonts_, dscFiles_, dscProcess_, dscCustom_;
     std::u16string colour_;
-    std::optional<std::pair<double, double>> hiRes_, box_;
+    // The bounding boxes as written: read only when the XMP gives no artboard.
+    std::optional<std::string> hiRes_, box_;
 };
 
 // The last name of a linked path in Windows, macOS (also the old ':' form) or UNC form.
@@ -91,11 +104,45 @@ struct LinkStatus {
     std::vector<std::u16string> missing;  // last names
     bool operator==(const LinkStatus&) const = default;
 };
-// A link is present when a file of its last name lies beside the inspected file, in a
-// `Links` folder beside it, or at the path itself. Folders and devices never count and
-// are never opened.
+
+// Whether a path names a regular file (never opens it).
 using FileProbe = std::function<bool(const platform::Path&)>;
-LinkStatus linkStatus(const std::vector<std::u16string>& links, const platform::Path& inspected,
-                      const FileProbe& isFile = platform::regularFileExists);
+// The names of the regular files in a folder; an empty list when there is no such folder,
+// nothing when it cannot be listed or holds more than LinkFolders::kMostFiles.
+using FolderLister =
+    std::function<std::optional<std::vector<std::u16string>>(const platform::Path&)>;
+std::optional<std::vector<std::u16string>> regularFilesIn(const platform::Path& folder);
+
+// The linked files' presence for a whole batch. A link is present when a file of its last
+// name lies beside the inspected file, in a `Links` folder beside it, or at the path
+// itself. Each of those folders is listed once a batch and the names are looked up in the
+// list; only a name that differs from a listed one in letter case alone (which the file
+// system may or may not tell apart) is asked of the system. Folders and devices never
+// count and are never opened.
+class LinkFolders {
+public:
+    static constexpr std::size_t kMostFiles = 100000;  // a larger folder is asked name by name
+    explicit LinkFolders(FileProbe isFile = platform::regularFileExists,
+                         FolderLister list = regularFilesIn)
+        : isFile_(std::move(isFile)), list_(std::move(list)) {}
+    LinkStatus status(const std::vector<std::u16string>& links, const platform::Path& inspected);
+
+private:
+    struct Folder {
+        bool asked = false, listed = false;
+        std::vector<std::u16string> names, loose;  // sorted
+    };
+    // The folder of inspected files and its Links folder, each listed when first needed.
+    struct Place {
+        Folder beside, links;
+    };
+    bool present(Folder& f, const platform::Path& folder, const std::u16string& name);
+    FileProbe isFile_;
+    FolderLister list_;
+    std::unordered_map<platform::Path::string_type, Place> places_;
+    Place* last_ = nullptr;
+    platform::Path::string_type lastFolder_;
+    platform::Path lastDir_, lastLinks_;
+};
 
 }  // namespace morvane

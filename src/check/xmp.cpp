@@ -1,6 +1,7 @@
 #include "check/xmp.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <span>
 
@@ -10,31 +11,43 @@ namespace morvane {
 
 namespace {
 
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+constexpr auto kSpaces = [] {
+    std::array<bool, 256> t{};
+    for (char c : std::string_view(" \t\r\n")) t[static_cast<unsigned char>(c)] = true;
+    return t;
+}();
+bool isSpace(char c) { return kSpaces[static_cast<unsigned char>(c)]; }
+
+// The bytes that can end a tag or begin a quoted value in it.
+constexpr auto kTagStops = [] {
+    std::array<bool, 256> t{};
+    for (char c : std::string_view(">\"'")) t[static_cast<unsigned char>(c)] = true;
+    return t;
+}();
 
 void appendCapped(std::string& s, const char* p, std::size_t n) {
     if (s.size() < XmpLimits::kValue) s.append(p, std::min(n, XmpLimits::kValue - s.size()));
 }
 
-// A byte that may stand in a name: not a space nor one of the markup's delimiters.
-bool isNameByte(char c) {
-    return !isSpace(c) && c != '/' && c != '>' && c != '<' && c != '"' && c != '\'' && c != '=';
+// The bytes that may stand in a name: not a space nor one of the markup's delimiters.
+constexpr auto kNameBytes = [] {
+    std::array<bool, 256> t{};
+    for (int c = 0; c < 256; ++c) t[static_cast<std::size_t>(c)] = true;
+    for (char c : std::string_view(" \t\r\n/><\"'=")) t[static_cast<unsigned char>(c)] = false;
+    return t;
+}();
+bool isNameByte(char c) { return kNameBytes[static_cast<unsigned char>(c)]; }
+
+std::uint64_t headOf(std::string_view s) {
+    std::uint64_t h = 0;
+    if (!s.empty()) std::memcpy(&h, s.data(), std::min<std::size_t>(s.size(), 8));
+    return h;
 }
 
-// Appends the run of name bytes at p[i..n) to a name of at most kName bytes; returns its end.
-std::size_t appendName(std::string& name, const char* p, std::size_t i, std::size_t n) {
-    std::size_t e = i;
-    while (e < n && isNameByte(p[e])) ++e;
-    if (name.size() < XmpLimits::kName)
-        name.append(p + i, std::min(e - i, XmpLimits::kName - name.size()));
-    return e;
-}
-
-std::string trimmed(std::string s) {
-    std::size_t b = 0, e = s.size();
-    while (b < e && isSpace(s[b])) ++b;
-    while (e > b && isSpace(s[e - 1])) --e;
-    return s.substr(b, e - b);
+std::string_view trimmed(std::string_view s) {
+    while (!s.empty() && isSpace(s.front())) s.remove_prefix(1);
+    while (!s.empty() && isSpace(s.back())) s.remove_suffix(1);
+    return s;
 }
 
 }  // namespace
@@ -94,6 +107,29 @@ std::string resolveEntities(std::string_view raw) {
 
 XmpReader::XmpReader() { attrs_.reserve(8); }
 
+void XmpReader::reset() {
+    state_ = St::Text;
+    consumed_ = 0;
+    match_ = 0;
+    tag_.clear();
+    tagQuote_ = 0;
+    attrCount_ = 0;
+    pi_.clear();
+    bindings_.clear();
+    stack_.clear();
+    names_.clear();
+    rdfDepth_ = 0;
+    ctx_ = Ctx::None;
+    ctxDepth_ = 0;
+    item_ = false;
+    itemForm_.clear();
+    itemPath_.clear();
+    field_ = Field::None;
+    fieldDepth_ = 0;
+    text_.clear();
+    facts_ = XmpFacts{};
+}
+
 std::size_t XmpReader::feed(const char* p, std::size_t n) {
     // A packet is read no further than its limit.
     const bool capped = n >= XmpLimits::kPacketBytes - consumed_;
@@ -104,31 +140,27 @@ std::size_t XmpReader::feed(const char* p, std::size_t n) {
             case St::Text:
                 i = text(p, i, n);
                 break;
-            case St::Value:
-                i = attributeValue(p, i, n);
-                break;
-            case St::StartName:
-            case St::AttrName:
-            case St::EndName:
-                // A name is taken as a run; whatever ends it is a byte of the tag.
-                if (isNameByte(p[i])) {
-                    std::string& name =
-                        state_ == St::AttrName ? attrs_[attrCount_ - 1].name : name_;
-                    i = appendName(name, p, i, n);
-                    break;
+            case St::Lt:
+                // The byte after a '<' that ended the last piece.
+                if (p[i] == '?') {
+                    pi_.clear();
+                    match_ = 0;
+                    state_ = St::Pi;
+                    ++i;
+                } else if (p[i] == '!') {
+                    state_ = St::Bang;
+                    ++i;
+                } else {
+                    tag_.assign(1, '<');
+                    tagQuote_ = 0;
+                    state_ = St::Tag;
                 }
-                tagByte(p[i++]);
                 break;
-            case St::Pi:
-            case St::Bang:
-            case St::CommentOpen:
-            case St::Comment:
-            case St::CdataOpen:
-            case St::Cdata:
-                markupByte(p[i++]);
+            case St::Tag:
+                i = tag(p, i, n);
                 break;
             default:
-                tagByte(p[i++]);
+                markupByte(p[i++]);
                 break;
         }
     }
@@ -142,120 +174,135 @@ std::size_t XmpReader::text(const char* p, std::size_t i, std::size_t n) {
     const std::size_t end = lt ? static_cast<std::size_t>(static_cast<const char*>(lt) - p) : n;
     if (field_ != Field::None && stack_.size() == fieldDepth_) appendCapped(text_, p + i, end - i);
     if (!lt) return n;
-    state_ = St::Lt;
-    return end + 1;
-}
-
-std::size_t XmpReader::attributeValue(const char* p, std::size_t i, std::size_t n) {
-    std::size_t end = i;
-    while (end < n && p[end] != quote_ && p[end] != '<') ++end;
-    appendCapped(attrs_[attrCount_ - 1].value, p + i, end - i);
-    if (end == n) return n;
-    if (p[end] == '<') {
-        fail();
-    } else {
-        if (attrCount_ > XmpLimits::kAttributes) --attrCount_;
-        state_ = St::InTag;
+    if (end + 1 == n) {
+        state_ = St::Lt;
+        return n;
     }
-    return end + 1;
+    if (p[end + 1] == '?') {
+        pi_.clear();
+        match_ = 0;
+        state_ = St::Pi;
+        return end + 2;
+    }
+    if (p[end + 1] == '!') {
+        state_ = St::Bang;
+        return end + 2;
+    }
+    // A start or end tag, read from its '<'.
+    state_ = St::Tag;
+    tag_.clear();
+    tagQuote_ = 0;
+    return end;
 }
 
-void XmpReader::tagByte(char c) {
-    switch (state_) {
-        case St::Lt:
-            name_.clear();
-            if (c == '/') {
-                state_ = St::EndName;
-            } else if (c == '?') {
-                pi_.clear();
-                match_ = 0;
-                state_ = St::Pi;
-            } else if (c == '!') {
-                state_ = St::Bang;
-            } else if (!isSpace(c) && c != '>' && c != '<' && c != '=') {
-                name_.push_back(c);
-                state_ = St::StartName;
-            } else {
-                fail();
+std::size_t XmpReader::tag(const char* p, std::size_t i, std::size_t n) {
+    state_ = St::Text;
+    // Most tags lie whole in the piece: read in place, p[i] being the '<'.
+    if (tag_.empty()) {
+        const std::size_t used = readTag(p + i, n - i);
+        if (used != kMore) return i + used;
+    }
+    // The tag runs on into the next piece: its bytes are gathered up to the '>' that ends
+    // it, the first one outside a quoted value, and read from the copy.
+    state_ = St::Tag;
+    char quote = tagQuote_;
+    std::size_t k = tag_.empty() ? i + 1 : i, end = n;
+    while (k < n) {
+        if (quote != 0) {
+            const void* q = std::memchr(p + k, quote, n - k);
+            if (!q) {
+                k = n;
+                break;
             }
+            k = static_cast<std::size_t>(static_cast<const char*>(q) - p) + 1;
+            quote = 0;
+            continue;
+        }
+        while (k < n && !kTagStops[static_cast<unsigned char>(p[k])]) ++k;
+        if (k == n) break;
+        if (p[k] == '>') {
+            end = k;
             break;
-        case St::StartName:
-            if (isSpace(c)) {
-                state_ = St::InTag;
-            } else if (c == '/') {
-                state_ = St::EmptyClose;
-            } else if (c == '>') {
-                startTagDone(false);
-            } else {
-                fail();
-            }
-            break;
-        case St::InTag:
-            if (isSpace(c)) break;
-            if (c == '/') {
-                state_ = St::EmptyClose;
-            } else if (c == '>') {
-                startTagDone(false);
-            } else if (c == '<' || c == '"' || c == '\'' || c == '=') {
-                fail();
-            } else {
-                // The slots are kept from tag to tag, and so is their memory.
-                if (attrCount_ == attrs_.size()) attrs_.emplace_back();
-                Attr& a = attrs_[attrCount_++];
-                a.name.assign(1, c);
-                a.value.clear();
-                state_ = St::AttrName;
-            }
-            break;
-        case St::AttrName:
-            if (c == '=') {
-                state_ = St::BeforeValue;
-            } else if (isSpace(c)) {
-                state_ = St::AfterAttrName;
-            } else {
-                fail();
-            }
-            break;
-        case St::AfterAttrName:
-            if (c == '=') {
-                state_ = St::BeforeValue;
-            } else if (!isSpace(c)) {
-                fail();
-            }
-            break;
-        case St::BeforeValue:
-            if (c == '"' || c == '\'') {
-                quote_ = c;
-                state_ = St::Value;
-            } else if (!isSpace(c)) {
-                fail();
-            }
-            break;
-        case St::EmptyClose:
-            if (c == '>') {
-                startTagDone(true);
-            } else {
-                fail();
-            }
-            break;
-        case St::EndName:
-            if (c == '>') {
-                endTag();
-            } else if (isSpace(c)) {
-                state_ = St::AfterEndName;
-            } else if (name_.size() < XmpLimits::kName) {
-                name_.push_back(c);
-            }
-            break;
-        case St::AfterEndName:
-            if (c == '>') {
-                endTag();
-            } else if (!isSpace(c)) {
-                fail();
-            }
-            break;
-        default:
-            break;
+        }
+        quote = p[k++];
+    }
+    const std::size_t upTo = end == n ? n : end + 1;
+    if (tag_.size() + (upTo - i) > XmpLimits::kTag) {
+        fail();
+        return upTo;
+    }
+    tag_.append(p + i, upTo - i);
+    if (end == n) {
+        tagQuote_ = quote;
+        return n;
+    }
+    state_ = St::Text;
+    if (readTag(tag_.data(), tag_.size()) == kMore) fail();  // cannot be: the '>' is there
+    tag_.clear();
+    return upTo;
+}
+
+std::size_t XmpReader::readTag(const char* t, std::size_t n) {
+    std::size_t j = 1;
+    if (j == n) return kMore;
+    auto bad = [&](std::size_t at) {
+        fail();
+        return at;
+    };
+    if (t[1] == '/') {
+        // An end tag: its name, then blanks only.
+        const std::size_t b = j = 2;
+        while (j < n && !isSpace(t[j]) && t[j] != '>') ++j;
+        const std::string_view name(t + b, std::min(j - b, XmpLimits::kName));
+        while (j < n && isSpace(t[j])) ++j;
+        if (j == n) return kMore;
+        if (t[j] != '>' || j + 1 > XmpLimits::kTag) return bad(j);
+        endTag(name);
+        return j + 1;
+    }
+    const std::size_t b = j;
+    while (j < n && isNameByte(t[j])) ++j;
+    if (j == n) return kMore;
+    if (j == b || (!isSpace(t[j]) && t[j] != '/' && t[j] != '>')) return bad(j);
+    const std::string_view qname(t + b, std::min(j - b, XmpLimits::kName));
+    attrCount_ = 0;
+    for (;;) {
+        while (j < n && isSpace(t[j])) ++j;
+        if (j == n) return kMore;
+        if (t[j] == '>' || t[j] == '/') {
+            const bool empty = t[j] == '/';
+            if (empty && j + 1 == n) return kMore;
+            const std::size_t end = empty ? j + 1 : j;
+            if (t[end] != '>' || end + 1 > XmpLimits::kTag) return bad(end);
+            startTagDone(qname, empty);
+            return end + 1;
+        }
+        // name = "value"
+        const std::size_t nb = j;
+        while (j < n && isNameByte(t[j])) ++j;
+        if (j == n) return kMore;
+        if (j == nb) return bad(j);
+        const std::string_view name(t + nb, std::min(j - nb, XmpLimits::kName));
+        while (j < n && isSpace(t[j])) ++j;
+        if (j == n) return kMore;
+        if (t[j] != '=') return bad(j);
+        ++j;
+        while (j < n && isSpace(t[j])) ++j;
+        if (j == n) return kMore;
+        if (t[j] != '"' && t[j] != '\'') return bad(j);
+        const std::size_t vb = j + 1;
+        const void* ve = std::memchr(t + vb, t[j], n - vb);
+        if (!ve) return kMore;
+        const std::string_view value(
+            t + vb, static_cast<std::size_t>(static_cast<const char*>(ve) - t) - vb);
+        if (value.find('<') != std::string_view::npos) return bad(j);
+        j = vb + value.size() + 1;
+        // The slots are kept from tag to tag, and so is their memory.
+        if (attrCount_ == XmpLimits::kAttributes) continue;
+        if (attrCount_ == attrs_.size()) attrs_.emplace_back();
+        Attr& a = attrs_[attrCount_++];
+        a.name.assign(name);
+        a.value.assign(value.substr(0, XmpLimits::kValue));
     }
 }
 
@@ -343,29 +390,68 @@ void XmpReader::processingInstruction() {
     if (pi_.rfind("xpacket end", 0) == 0) state_ = St::Done;
 }
 
-XmpReader::Name XmpReader::resolve(std::string_view qname, bool element) const {
+XmpReader::El XmpReader::resolve(std::string_view qname, bool element) const {
     const std::size_t colon = qname.find(':');
+    if (colon == std::string_view::npos && !element) return El::Other;
     const std::string_view prefix =
         colon == std::string_view::npos ? std::string_view() : qname.substr(0, colon);
     const std::string_view local =
         colon == std::string_view::npos ? qname : qname.substr(colon + 1);
-    if (colon == std::string_view::npos && !element) return {Ns::Other, local};
+    Ns ns = Ns::Other;
+    const std::uint64_t head = headOf(prefix);
     for (auto b = bindings_.rbegin(); b != bindings_.rend(); ++b) {
-        if (b->prefix == prefix) return {b->ns, local};
+        if (b->head == head && b->prefix.size() == prefix.size() && b->prefix == prefix) {
+            ns = b->ns;
+            break;
+        }
     }
-    return {Ns::Other, local};
+    switch (ns) {
+        case Ns::Rdf:
+            if (local == "RDF") return El::Rdf;
+            if (local == "Description") return El::Description;
+            if (local == "li") return El::Li;
+            break;
+        case Ns::TPg:
+            if (local == "Fonts") return El::Fonts;
+            if (local == "MaxPageSize") return El::MaxPageSize;
+            if (local == "PlateNames") return El::PlateNames;
+            if (local == "HasVisibleTransparency") return El::Transparency;
+            if (local == "HasVisibleOverprint") return El::Overprint;
+            if (local == "NPages") return El::Pages;
+            break;
+        case Ns::StDim:
+            if (local == "w") return El::W;
+            if (local == "h") return El::H;
+            if (local == "unit") return El::Unit;
+            break;
+        case Ns::StFnt:
+            if (local == "fontName") return El::FontName;
+            break;
+        case Ns::MM:
+            if (local == "Manifest") return El::Manifest;
+            break;
+        case Ns::StMfs:
+            if (local == "linkForm") return El::LinkForm;
+            break;
+        case Ns::StRef:
+            if (local == "filePath") return El::FilePath;
+            break;
+        case Ns::Other:
+            break;
+    }
+    return El::Other;
 }
 
-void XmpReader::startTagDone(bool empty) {
-    state_ = St::Text;
+void XmpReader::startTagDone(std::string_view qname, bool empty) {
     if (stack_.size() >= XmpLimits::kDepth) return fail();
     const std::size_t before = bindings_.size();
-    const std::span<const Attr> attrs(attrs_.data(), attrCount_);
-    for (const Attr& a : attrs) {
+    for (std::size_t k = 0; k < attrCount_; ++k) {
+        const Attr& a = attrs_[k];
+        if (!a.name.starts_with("xmlns")) continue;
         std::string_view prefix;
-        if (a.name == "xmlns") {
+        if (a.name.size() == 5) {
             prefix = {};
-        } else if (a.name.rfind("xmlns:", 0) == 0) {
+        } else if (a.name[5] == ':') {
             prefix = std::string_view(a.name).substr(6);
         } else {
             continue;
@@ -380,56 +466,65 @@ void XmpReader::startTagDone(bool empty) {
             {"http://ns.adobe.com/xap/1.0/sType/ManifestItem#", Ns::StMfs},
             {"http://ns.adobe.com/xap/1.0/sType/ResourceRef#", Ns::StRef},
         };
-        const std::string uri =
-            a.value.find('&') == std::string::npos ? a.value : resolveEntities(a.value);
+        std::string resolved;
+        if (a.value.find('&') != std::string::npos) resolved = resolveEntities(a.value);
+        const std::string_view uri = resolved.empty() ? std::string_view(a.value) : resolved;
         Ns ns = Ns::Other;
         for (const auto& [u, id] : kKnown) {
             if (uri == u) ns = id;
         }
-        bindings_.push_back({std::string(prefix), ns});
+        bindings_.push_back({std::string(prefix), headOf(prefix), ns});
     }
-    stack_.push_back({name_, before});
-    onStart(resolve(name_, true), attrs);
-    attrCount_ = 0;
-    if (empty) {
-        onEnd();
-        bindings_.resize(stack_.back().bindings);
-        stack_.pop_back();
-        if (stack_.empty()) state_ = St::Done;
-    }
+    Frame f{};
+    f.name = static_cast<std::uint32_t>(names_.size());
+    f.nameSize = static_cast<std::uint32_t>(qname.size());
+    f.bindings = static_cast<std::uint32_t>(before);
+    f.el = resolve(qname, true);
+    names_.append(qname);
+    stack_.push_back(f);
+    onStart(f.el);
+    if (empty) endTag(std::string_view(names_).substr(f.name, f.nameSize));
 }
 
-void XmpReader::endTag() {
-    state_ = St::Text;
-    if (stack_.empty() || stack_.back().qname != name_) return fail();
+void XmpReader::endTag(std::string_view qname) {
+    if (stack_.empty()) return fail();
+    const Frame f = stack_.back();
+    if (std::string_view(names_).substr(f.name, f.nameSize) != qname) return fail();
     onEnd();
-    bindings_.resize(stack_.back().bindings);
+    bindings_.resize(f.bindings);
+    names_.resize(f.name);
     stack_.pop_back();
     if (stack_.empty()) state_ = St::Done;
 }
 
-XmpReader::Field XmpReader::fieldOf(const Name& n) const {
+XmpReader::Field XmpReader::fieldOf(El el) const {
     switch (ctx_) {
         case Ctx::Fonts:
-            if (n.ns == Ns::StFnt && n.local == "fontName") return Field::Font;
+            if (el == El::FontName) return Field::Font;
             break;
         case Ctx::PageSize:
-            if (n.ns == Ns::StDim && n.local == "w") return Field::W;
-            if (n.ns == Ns::StDim && n.local == "h") return Field::H;
-            if (n.ns == Ns::StDim && n.local == "unit") return Field::Unit;
+            if (el == El::W) return Field::W;
+            if (el == El::H) return Field::H;
+            if (el == El::Unit) return Field::Unit;
             break;
         case Ctx::Manifest:
-            if (item_ && n.ns == Ns::StMfs && n.local == "linkForm") return Field::LinkForm;
-            if (item_ && n.ns == Ns::StRef && n.local == "filePath") return Field::Path;
+            if (item_ && el == El::LinkForm) return Field::LinkForm;
+            if (item_ && el == El::FilePath) return Field::Path;
             break;
+        case Ctx::Plates:
         case Ctx::None:
             break;
     }
     return Field::None;
 }
 
-void XmpReader::store(Field f, std::string value) {
-    value = trimmed(resolveEntities(value));
+void XmpReader::store(Field f, std::string_view raw) {
+    std::string resolved;
+    if (raw.find('&') != std::string_view::npos) {
+        resolved = resolveEntities(raw);
+        raw = resolved;
+    }
+    std::string value(trimmed(raw));
     switch (f) {
         case Field::Font:
             if (!value.empty() && facts_.fonts.size() < XmpLimits::kItems)
@@ -450,47 +545,100 @@ void XmpReader::store(Field f, std::string value) {
         case Field::Path:
             itemPath_ = std::move(value);
             break;
+        case Field::Plate:
+            if (!value.empty() && facts_.plateNames.size() < XmpLimits::kItems)
+                facts_.plateNames.push_back(std::move(value));
+            break;
+        case Field::Transparency:
+            if (facts_.transparency.empty()) facts_.transparency = std::move(value);
+            break;
+        case Field::Overprint:
+            if (facts_.overprint.empty()) facts_.overprint = std::move(value);
+            break;
+        case Field::Pages:
+            if (facts_.pages.empty()) facts_.pages = std::move(value);
+            break;
         case Field::None:
             break;
     }
 }
 
-void XmpReader::onStart(const Name& n, std::span<const Attr> attrs) {
+// The document's simple properties the check reads, as elements or as attributes of its
+// rdf:Description.
+XmpReader::Field XmpReader::propertyOf(El el) {
+    switch (el) {
+        case El::Transparency:
+            return Field::Transparency;
+        case El::Overprint:
+            return Field::Overprint;
+        case El::Pages:
+            return Field::Pages;
+        default:
+            return Field::None;
+    }
+}
+
+void XmpReader::onStart(El el) {
+    const std::span<const Attr> attrs(attrs_.data(), attrCount_);
     const std::size_t d = stack_.size();
     if (rdfDepth_ == 0) {
-        if (n.ns == Ns::Rdf && n.local == "RDF") {
+        if (el == El::Rdf) {
             rdfDepth_ = d;
             facts_.rdf = true;
         }
         return;
     }
-    if (ctx_ == Ctx::None && d == rdfDepth_ + 2 && stack_.size() >= 2 &&
-        resolve(stack_[d - 2].qname, true).ns == Ns::Rdf &&
-        resolve(stack_[d - 2].qname, true).local == "Description") {
-        // The document's own properties; a Pantry holds other documents' below this level.
-        if (n.ns == Ns::TPg && n.local == "Fonts") {
+    // The document's own description, directly under rdf:RDF; a Pantry holds other
+    // documents' deeper down.
+    if (d == rdfDepth_ + 1 && el == El::Description) {
+        for (const Attr& a : attrs) {
+            const Field f = a.name.empty() ? Field::None : propertyOf(resolve(a.name, false));
+            if (f != Field::None) store(f, a.value);
+        }
+        return;
+    }
+    if (ctx_ == Ctx::None && field_ == Field::None && d == rdfDepth_ + 2 &&
+        stack_[d - 2].el == El::Description) {
+        if (el == El::Fonts) {
             ctx_ = Ctx::Fonts;
-        } else if (n.ns == Ns::TPg && n.local == "MaxPageSize") {
+        } else if (el == El::MaxPageSize) {
             ctx_ = Ctx::PageSize;
             facts_.pageSize = true;
-        } else if (n.ns == Ns::MM && n.local == "Manifest") {
+        } else if (el == El::Manifest) {
             ctx_ = Ctx::Manifest;
             facts_.manifest = true;
+        } else if (el == El::PlateNames && !facts_.plates) {
+            ctx_ = Ctx::Plates;
+            facts_.plates = true;
+        } else if (const Field f = propertyOf(el); f != Field::None) {
+            field_ = f;
+            fieldDepth_ = d;
+            text_.clear();
+            return;
         }
         ctxDepth_ = d;
     }
     if (ctx_ == Ctx::None) return;
-    if (ctx_ == Ctx::Manifest && d == ctxDepth_ + 2 && n.ns == Ns::Rdf && n.local == "li") {
+    if (ctx_ == Ctx::Manifest && d == ctxDepth_ + 2 && el == El::Li) {
         item_ = true;
         itemForm_.clear();
         itemPath_.clear();
+    }
+    // A plate is the text of an item of the list (PlateNames, rdf:Seq, rdf:li).
+    if (ctx_ == Ctx::Plates) {
+        if (d == ctxDepth_ + 2 && el == El::Li && field_ == Field::None) {
+            field_ = Field::Plate;
+            fieldDepth_ = d;
+            text_.clear();
+        }
+        return;
     }
     for (const Attr& a : attrs) {
         if (a.name.empty()) continue;
         const Field f = fieldOf(resolve(a.name, false));
         if (f != Field::None) store(f, a.value);
     }
-    const Field f = fieldOf(n);
+    const Field f = fieldOf(el);
     if (f != Field::None && field_ == Field::None) {
         field_ = f;
         fieldDepth_ = d;
@@ -501,7 +649,7 @@ void XmpReader::onStart(const Name& n, std::span<const Attr> attrs) {
 void XmpReader::onEnd() {
     const std::size_t d = stack_.size();
     if (field_ != Field::None && d == fieldDepth_) {
-        store(field_, std::move(text_));
+        store(field_, text_);
         text_.clear();
         field_ = Field::None;
     }

@@ -3,7 +3,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,7 +17,8 @@ struct XmpLimits {
     static constexpr std::size_t kAttributes = 64;          // per element; more are ignored
     static constexpr std::size_t kName = 256;               // bytes of a name
     static constexpr std::size_t kValue = 4096;             // bytes of a value; more are cut
-    static constexpr std::size_t kItems = 1000;             // fonts, links
+    static constexpr std::size_t kTag = 1u << 20;           // bytes of a tag, '<' to '>'
+    static constexpr std::size_t kItems = 1000;             // fonts, links, plates
 };
 
 // What the packet says, in raw UTF-8 with entities resolved.
@@ -29,15 +29,22 @@ struct XmpFacts {
     std::vector<std::string> links;  // stRef:filePath of the manifest's linked items
     bool pageSize = false;           // MaxPageSize was given
     std::string pageW, pageH, pageUnit;
+    bool plates = false;                  // the document lists its plates
+    std::vector<std::string> plateNames;  // PlateNames' items, in order
+    // As the file writes them, element or attribute; empty when it does not.
+    std::string transparency, overprint, pages;
 };
 
 // A streaming reader of one XMP packet: namespace-aware, so `xapTPg:` and `xmpTPg:`
 // (or any prefix) read the same. Fed from the packet's first '<' on, in pieces of any
 // size; it stops at the end of its root element, at `<?xpacket end`, at the first
-// malformed construct, or at a limit, and keeps what it found before that.
+// malformed construct, or at a limit, and keeps what it found before that. A tag is read
+// whole: where it lies in one piece, in place; where it runs on into the next, from a copy.
 class XmpReader {
 public:
     XmpReader();
+    // Ready for another packet; the memory already taken is kept.
+    void reset();
     // Takes bytes of the packet; returns how many it used (fewer only once it is done).
     std::size_t feed(const char* p, std::size_t n);
     bool done() const { return state_ == St::Done; }
@@ -48,16 +55,8 @@ public:
 private:
     enum class St : std::uint8_t {
         Text,
-        Lt,
-        StartName,
-        InTag,
-        AttrName,
-        AfterAttrName,
-        BeforeValue,
-        Value,
-        EmptyClose,
-        EndName,
-        AfterEndName,
+        Lt,  // after a '<' that ended a piece
+        Tag,
         Pi,
         Bang,
         CommentOpen,
@@ -67,52 +66,86 @@ private:
         Done,
     };
     enum class Ns : std::uint8_t { Other, Rdf, TPg, StDim, StFnt, MM, StMfs, StRef };
-    struct Name {
-        Ns ns;
-        std::string_view local;
+    // The elements and attributes the check reads, by namespace and local name.
+    enum class El : std::uint8_t {
+        Other,
+        Rdf,
+        Description,
+        Li,
+        Fonts,
+        MaxPageSize,
+        Manifest,
+        PlateNames,
+        Transparency,
+        Overprint,
+        Pages,
+        FontName,
+        W,
+        H,
+        Unit,
+        LinkForm,
+        FilePath
     };
     struct Attr {
         std::string name, value;
     };
     struct Binding {
         std::string prefix;
+        std::uint64_t head;  // its first 8 bytes, told apart without a call
         Ns ns;
     };
     struct Frame {
-        std::string qname;
-        std::size_t bindings;  // bindings in scope before this element
+        std::uint32_t name, nameSize;  // the qualified name, in names_
+        std::uint32_t bindings;        // bindings in scope before this element
+        El el;
     };
-    enum class Field : std::uint8_t { None, Font, W, H, Unit, LinkForm, Path };
-    enum class Ctx : std::uint8_t { None, Fonts, PageSize, Manifest };
+    enum class Field : std::uint8_t {
+        None,
+        Font,
+        W,
+        H,
+        Unit,
+        LinkForm,
+        Path,
+        Plate,
+        Transparency,
+        Overprint,
+        Pages
+    };
+    enum class Ctx : std::uint8_t { None, Fonts, PageSize, Manifest, Plates };
 
     void fail() { state_ = St::Done; }
-    // The readers of feed, by state: each takes bytes from p[i] on and returns where it stopped.
     std::size_t text(const char* p, std::size_t i, std::size_t n);
-    std::size_t attributeValue(const char* p, std::size_t i, std::size_t n);
-    void tagByte(char c);     // a byte of a start or end tag outside names and values
-    void markupByte(char c);  // a byte of a processing instruction, comment or CDATA section
+    std::size_t tag(const char* p, std::size_t i, std::size_t n);
+    // Reads the start or end tag at t[0] == '<' from the n bytes at t: the bytes it took,
+    // or kMore when they end before the tag does (and nothing was done).
+    static constexpr std::size_t kMore = static_cast<std::size_t>(-1);
+    std::size_t readTag(const char* t, std::size_t n);
+    void markupByte(char c);  // a byte of a processing instruction, comment or CDATA
     void cdataByte(char c);
-    void startTagDone(bool empty);
-    void endTag();
-    Name resolve(std::string_view qname, bool element) const;
-    void onStart(const Name& n, std::span<const Attr> attrs);
+    void startTagDone(std::string_view qname, bool empty);
+    void endTag(std::string_view qname);
+    // What a qualified name stands for in the bindings in scope; an attribute without a
+    // prefix is in no namespace.
+    El resolve(std::string_view qname, bool element) const;
+    void onStart(El el);
     void onEnd();
-    void onAttr(const Name& n, std::string value);
-    Field fieldOf(const Name& n) const;
-    void store(Field f, std::string value);
+    Field fieldOf(El el) const;
+    static Field propertyOf(El el);
+    void store(Field f, std::string_view value);
     void processingInstruction();
 
     St state_ = St::Text;
     std::size_t consumed_ = 0;
-    char quote_ = 0;
-    int match_ = 0;  // progress through "--", "[CDATA[", "-->", "]]>" or "?>"
-    std::string name_;
+    int match_ = 0;            // progress through "--", "[CDATA[", "-->", "]]>" or "?>"
+    std::string tag_;          // a tag that runs on into the next piece, from its '<'
+    char tagQuote_ = 0;        // the quote of a value still open at the end of tag_
     std::vector<Attr> attrs_;  // the first attrCount_ belong to the tag being read
     std::size_t attrCount_ = 0;
     std::string pi_;
     std::vector<Binding> bindings_;
     std::vector<Frame> stack_;
-    bool rootSeen_ = false;
+    std::string names_;  // the open elements' names
 
     // What the elements mean.
     std::size_t rdfDepth_ = 0;  // depth of rdf:RDF, 0 before it

@@ -7,6 +7,7 @@
 
 #include "textfile/comma.hpp"
 #include "textfile/textfile.hpp"
+#include "versions/versions.hpp"
 
 namespace morvane {
 
@@ -14,31 +15,80 @@ platform::Path listPath() { return platform::executableDir() / "mrv.ini"; }
 
 Table emptyList() { return Table(2, 2); }
 
-ListLoad loadList(Table& list, const platform::Path& path, const CodePageTable& cp) {
-    // Missing as Windows counts files: nothing there, or a folder. A device or pipe goes to
-    // the reading, which refuses a device in words of its own.
-    std::error_code ec;
-    const auto st = std::filesystem::status(path, ec);
-    if (ec || !std::filesystem::exists(st) || std::filesystem::is_directory(st))
-        return ListLoad::Missing;
-    const std::vector<std::u16string> lines = readTextFile(path, cp);
-    for (std::size_t i = 0; i < lines.size(); ++i) {
+namespace {
+
+using Rows = std::vector<std::vector<std::u16string>>;
+
+// Writes the rows into the list in place (a window's grid follows the table).
+void fill(Table& list, const Rows& rows) {
+    for (std::size_t i = 0; i < rows.size(); ++i) {
         const int row = static_cast<int>(i);
         if (list.rowCount() < row + 1) list.setRowCount(row + 1);
-        const std::vector<std::u16string> fields = DelimitedText(lines[i]);
-        list.setRow(row, fields);  // fields after the second are dropped
+        list.setRow(row, rows[i]);  // fields after the second are dropped
         list.setRowCount(row + 1);
     }
     // A heading needs a row below it to stay fixed: a list of one line gets an empty entry.
     if (list.rowCount() < 2) list.setRowCount(2);
     list.setFixedRows(1);
+}
+
+}  // namespace
+
+void loadBuiltInList(Table& list) {
+    Rows rows{{u"元の表記", u"表示名"}};
+    for (const VersionNumber& v : headerFormats()) {
+        const std::u16string number =
+            fromUtf8(std::to_string(v.major) + "." + std::to_string(v.minor));
+        // Illustrator 7 files are met with either mark: (TM) before it, (R) after it.
+        if (v.major <= 7) rows.push_back({u"Adobe Illustrator(TM) " + number, versionName(v)});
+        if (v.major >= 7) rows.push_back({u"Adobe Illustrator(R) " + number, versionName(v)});
+    }
+    fill(list, rows);
+}
+
+Table builtInList() {
+    Table t = emptyList();
+    loadBuiltInList(t);
+    return t;
+}
+
+TextEncoding newListEncoding(const Table& list, const CodePageTable& cp) {
+    for (int r = 0; r < list.rowCount(); ++r)
+        for (const std::u16string& cell : list.row(r))
+            if (decode(cp, encode(cp, cell)) != cell) return TextEncoding::Utf8Bom;
+    return TextEncoding::Ansi;
+}
+
+ListLoad loadList(Table& list, const platform::Path& path, const CodePageTable& cp,
+                  TextEncoding* encoding) {
+    TextEncoding found = TextEncoding::Ansi;
+    Rows rows;
+    // Scripts name the empty device for "no list": it reads as an empty file.
+    if (!platform::isNullDevice(path)) {
+        // Missing as Windows counts files: nothing there, or a folder. A device or pipe
+        // goes to the reading, which refuses a device in words of its own.
+        std::error_code ec;
+        const auto st = std::filesystem::status(path, ec);
+        if (ec || !std::filesystem::exists(st) || std::filesystem::is_directory(st))
+            return ListLoad::Missing;
+        for (const std::u16string& line : readTextFile(path, cp, found))
+            rows.push_back(DelimitedText(line));
+    }
+    if (encoding) *encoding = found;
+    fill(list, rows);
     return ListLoad::Loaded;
 }
 
-void saveList(const Table& list, const platform::Path& path, const CodePageTable& cp) {
+std::string listUnreadable(const platform::Path& path, std::string_view reason) {
+    return "変換リスト \"" + platform::shownPath(path) + "\" を読み込めません。" +
+           std::string(reason);
+}
+
+void saveList(const Table& list, const platform::Path& path, const CodePageTable& cp,
+              TextEncoding encoding) {
     std::vector<std::u16string> lines;
     for (int r = 0; r < list.rowCount(); ++r) lines.push_back(CommaText(list.row(r)));
-    writeTextFile(path, lines, cp);
+    writeTextFile(path, lines, cp, encoding);
 }
 
 void ListConvert(Table& simple, const Table& list) {

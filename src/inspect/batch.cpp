@@ -7,10 +7,10 @@
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
-#include <filesystem>
 #include <mutex>
 #include <new>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <system_error>
 #include <thread>
@@ -29,21 +29,22 @@ std::u16string statusText(std::int32_t position, std::int32_t total, std::u16str
 
 namespace {
 
-// The part of a file's inspection that reads it: no calls on the context's targets, so
-// it may run on any thread.
 bool stopRequested(const InspectionContext& ctx) {
     return ctx.stop && ctx.stop->load(std::memory_order_relaxed);
 }
 
+// The part of a file's inspection that reads it: no calls on the context's targets, so
+// it may run on any thread.
 InspectionResult readFile(const platform::Path& path, const InspectionContext& ctx) {
     // A stopped batch opens no further file (opening one may wait for a network).
     if (stopRequested(ctx)) throw InspectionStopped{};
     if (!ctx.check) return inspectFile(path, *ctx.codePage, nullptr, ctx.stop);
-    // The same pass reads the check's facts; the links are looked for beside the file.
-    CheckReader check(ctx.codePage);
+    // The same pass reads the check's facts; the batch looks for the links. One reader a
+    // thread, kept from file to file with its memory.
+    thread_local CheckReader check(nullptr);
+    check.reset(ctx.codePage);
     InspectionResult r = inspectFile(path, *ctx.codePage, &check, ctx.stop);
     r.check = check.finish();
-    r.links = linkStatus(r.check->links, path);
     return r;
 }
 
@@ -146,9 +147,10 @@ private:
     std::vector<std::thread> helpers_;
 };
 
-// One file's steps; its values are read here or taken from those read ahead.
+// One file's steps; its values are read here or taken from those read ahead. Its links
+// are looked for in the batch's folders, each listed once.
 void searchFile(const platform::Path& path, std::int32_t total, std::int32_t position,
-                InspectionContext& ctx, ReadAhead* ahead) {
+                InspectionContext& ctx, ReadAhead* ahead, LinkFolders& folders) {
     auto step = [&] {
         if (ctx.progress) {
             ctx.progress->step();
@@ -161,8 +163,9 @@ void searchFile(const platform::Path& path, std::int32_t total, std::int32_t pos
     if (ctx.progress) ctx.progress->repaint();
     if (ctx.holder) ctx.holder->clear();
 
-    const InspectionResult r =
+    InspectionResult r =
         ahead ? ahead->take(static_cast<std::size_t>(position - 1)) : readFile(path, ctx);
+    if (r.check) r.links = folders.status(r.check->links, path);
     if (ctx.holder) ctx.holder->set(std::make_shared<InspectionSource>(path, ctx.codePage));
     // Steps 2 to 6: the searches themselves are done above, in one pass.
     for (int k = 0; k < 5; ++k) step();
@@ -173,7 +176,8 @@ void searchFile(const platform::Path& path, std::int32_t total, std::int32_t pos
 
 void IllustratorSearch(const platform::Path& sFileName, std::int32_t iSumCount, std::int32_t iCount,
                        InspectionContext& ctx) {
-    searchFile(sFileName, iSumCount, iCount, ctx, nullptr);
+    LinkFolders folders;
+    searchFile(sFileName, iSumCount, iCount, ctx, nullptr, folders);
 }
 
 namespace {
@@ -181,9 +185,9 @@ namespace {
 // Any failure of one file as the program's error naming it: the system's own exceptions
 // (out of memory above all) carry no file and no Japanese.
 void inspectOne(const platform::Path& path, std::int32_t n, std::int32_t k, InspectionContext& ctx,
-                ReadAhead* ahead) {
+                ReadAhead* ahead, LinkFolders& folders) {
     try {
-        searchFile(path, n, k, ctx, ahead);
+        searchFile(path, n, k, ctx, ahead, folders);
     } catch (const Error&) {
         throw;
     } catch (const std::exception& e) {
@@ -207,6 +211,7 @@ bool inspectBatch(const std::vector<platform::Path>& paths, InspectionContext& c
         if (!ahead->reading()) ahead.reset();
     }
     ReadAhead* a = ahead ? &*ahead : nullptr;
+    LinkFolders folders;
     bool complete = true;
     for (std::int32_t k = 1; k <= n; ++k) {
         if (stopRequested(ctx)) {
@@ -215,7 +220,7 @@ bool inspectBatch(const std::vector<platform::Path>& paths, InspectionContext& c
         }
         const platform::Path& path = paths[static_cast<std::size_t>(k - 1)];
         try {
-            inspectOne(path, n, k, ctx, a);
+            inspectOne(path, n, k, ctx, a, folders);
         } catch (const InspectionStopped&) {
             if (ctx.sink) ctx.sink->abandoned();
             complete = false;
@@ -230,31 +235,89 @@ bool inspectBatch(const std::vector<platform::Path>& paths, InspectionContext& c
     return complete;
 }
 
-std::vector<platform::Path> expandFolders(const std::vector<platform::Path>& paths) {
-    namespace fs = std::filesystem;
-    std::vector<platform::Path> out;
-    for (const auto& p : paths) {
-        std::error_code ec;
-        if (!fs::is_directory(p, ec)) {
-            out.push_back(p);
+namespace {
+
+bool inspectedName(const platform::Path& name) {
+    std::u16string ext = name.extension().u16string();
+    for (auto& c : ext) {
+        if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+    }
+    return ext == u".ai" || ext == u".eps";
+}
+
+// One folder met on the walk: its entries in the walk's order, and how far the walk got.
+struct Visit {
+    platform::Path folder;
+    std::vector<platform::FolderEntry> entries;
+    std::size_t next = 0;
+};
+
+// The folder's entries by name, each name by its UTF-16 code units: then the walk gives the
+// files in the order of their paths compared name by name.
+Visit visit(platform::Path folder, platform::FolderListing listing) {
+    struct Keyed {
+        std::u16string key;
+        platform::FolderEntry entry;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(listing.entries.size());
+    for (auto& e : listing.entries) keyed.push_back({platform::pathText(e.name), std::move(e)});
+    // Names that decode alike (bytes that are no UTF-8) keep an order of their own.
+    std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+        return a.key != b.key ? a.key < b.key : a.entry.name.native() < b.entry.name.native();
+    });
+    Visit v{std::move(folder), {}, 0};
+    v.entries.reserve(keyed.size());
+    for (auto& k : keyed) v.entries.push_back(std::move(k.entry));
+    return v;
+}
+
+// Depth first, with a stack of its own: folders may nest deeper than a thread's stack.
+void walk(const platform::Path& root, std::vector<platform::Path>& out,
+          const std::function<void(const Error&)>& unreadable) {
+    using Kind = platform::FolderEntry::Kind;
+    // A folder met twice is a loop (or a bind mount): walked once. A folder whose identity
+    // the system does not give is walked whatever it is; without links no loop is left.
+    std::set<std::array<std::uint64_t, 3>> seen;
+    std::vector<Visit> stack;
+    auto enter = [&](const platform::Path& folder, bool followLink) {
+        try {
+            platform::FolderListing listing = platform::listFolder(folder, followLink);
+            const bool known = listing.index != 0 || listing.indexHigh != 0;
+            if (!known || seen.insert({listing.device, listing.index, listing.indexHigh}).second)
+                stack.push_back(visit(folder, std::move(listing)));
+        } catch (const Error& e) {
+            if (unreadable) unreadable(e);
+        }
+    };
+    enter(root, true);
+    while (!stack.empty()) {
+        Visit& v = stack.back();
+        if (v.next == v.entries.size()) {
+            stack.pop_back();
             continue;
         }
-        std::vector<platform::Path> found;
-        // Symbolic links to folders are not followed, so a loop cannot hold the batch.
-        for (fs::recursive_directory_iterator
-                 it(p, fs::directory_options::skip_permission_denied, ec),
-             end;
-             !ec && it != end; it.increment(ec)) {
-            std::error_code fe;
-            if (!it->is_regular_file(fe)) continue;
-            std::u16string ext = it->path().extension().u16string();
-            for (auto& c : ext) {
-                if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
-            }
-            if (ext == u".ai" || ext == u".eps") found.push_back(it->path());
+        const platform::FolderEntry& e = v.entries[v.next++];
+        const platform::Path path = v.folder / e.name;
+        if (e.kind == Kind::Folder) {
+            enter(path, false);  // may grow the stack: v is not used after this
+        } else if ((e.kind == Kind::File || e.kind == Kind::Link) && inspectedName(e.name)) {
+            out.push_back(path);
         }
-        std::sort(found.begin(), found.end());
-        out.insert(out.end(), found.begin(), found.end());
+    }
+}
+
+}  // namespace
+
+std::vector<platform::Path> expandFolders(const std::vector<platform::Path>& paths,
+                                          const std::function<void(const Error&)>& unreadable) {
+    std::vector<platform::Path> out;
+    for (const auto& p : paths) {
+        if (platform::isFolder(p)) {
+            walk(p, out, unreadable);
+        } else {
+            out.push_back(p);
+        }
     }
     return out;
 }

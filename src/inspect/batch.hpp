@@ -69,10 +69,14 @@ std::u16string statusText(std::int32_t position, std::int32_t total, std::u16str
 void IllustratorSearch(const platform::Path& sFileName, std::int32_t iSumCount, std::int32_t iCount,
                        InspectionContext& ctx);
 
-// Paths as a drop on the window or the command line gives them: files as they are,
-// folders as the .ai and .eps files in them and their subfolders (any letter case),
-// sorted by path.
-std::vector<platform::Path> expandFolders(const std::vector<platform::Path>& paths);
+// Paths as a drop on the window or the command line gives them: a path that is no folder
+// as it is, a folder as the .ai and .eps files in it and its subfolders (any letter case),
+// sorted by path: name by name, each by its UTF-16 code units, the same on every system.
+// Links inside a folder are never followed (one named .ai or .eps is listed as a file, for
+// the inspection to say what it is). Every folder that cannot be read is passed to
+// `unreadable`, with an Error naming it, and the walk goes on.
+std::vector<platform::Path> expandFolders(const std::vector<platform::Path>& paths,
+                                          const std::function<void(const Error&)>& unreadable = {});
 
 // Inspects the paths in order, then tells the sink the batch is done. A failing file's
 // Error goes to `failed` and to the sink, and the batch goes on. A stop request ends it

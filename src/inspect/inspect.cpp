@@ -58,8 +58,8 @@ public:
     virtual ~Source() = default;
     // Bytes from offset on: at least len of them (len <= kBufferSize) unless the file ends first.
     virtual View at(std::size_t offset, std::size_t len) = 0;
-    // How many bytes the search takes at a time.
-    virtual std::size_t piece() const { return kReadPiece; }
+    // How many bytes the search takes next.
+    virtual std::size_t piece() { return kReadPiece; }
 };
 
 // The search never looks at fewer bytes than this at a time: its longest marker and the
@@ -69,18 +69,25 @@ constexpr std::size_t kMinPiece = 64;
 class MemorySource : public Source {
 public:
     // `piece` bytes at a time for the search, as a file is read; by default all of them.
-    explicit MemorySource(std::string_view b, std::size_t piece = npos)
-        : b_(b), piece_(std::max(piece, kMinPiece)) {}
+    explicit MemorySource(std::string_view b, std::size_t piece = npos) : b_(b), one_(piece) {}
+    // The pieces take these sizes in turn.
+    MemorySource(std::string_view b, std::span<const std::size_t> pieces)
+        : b_(b), pieces_(pieces) {}
     View at(std::size_t offset, std::size_t len) override {
         if (offset >= b_.size()) return {{}, true};
         const std::string_view v = b_.substr(offset, len);
         return {v, offset + v.size() == b_.size()};
     }
-    std::size_t piece() const override { return piece_; }
+    std::size_t piece() override {
+        const std::size_t p = pieces_.empty() ? one_ : pieces_[next_++ % pieces_.size()];
+        return std::max(p, kMinPiece);
+    }
 
 private:
     std::string_view b_;
-    std::size_t piece_;
+    std::size_t one_ = npos;
+    std::span<const std::size_t> pieces_;
+    std::size_t next_ = 0;
 };
 
 // One read buffer per thread, kept from file to file and never cleared: only what a
@@ -461,6 +468,14 @@ CheckResult checkBytes(std::string_view bytes, std::shared_ptr<const CodePageTab
                        std::size_t piece) {
     CheckReader check(cp);
     MemorySource src(bytes, piece);
+    inspectSource(src, *cp, &check);
+    return check.finish();
+}
+
+CheckResult checkBytes(std::string_view bytes, std::shared_ptr<const CodePageTable> cp,
+                       std::span<const std::size_t> pieces) {
+    CheckReader check(cp);
+    MemorySource src(bytes, pieces);
     inspectSource(src, *cp, &check);
     return check.finish();
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -49,6 +50,9 @@ InspectionResult inspectFile(const platform::Path& path, const CodePageTable& cp
 constexpr std::size_t kAllAtOnce = static_cast<std::size_t>(-1);
 CheckResult checkBytes(std::string_view bytes, std::shared_ptr<const CodePageTable> cp,
                        std::size_t piece = kAllAtOnce);
+// The same, the pieces taking these sizes in turn.
+CheckResult checkBytes(std::string_view bytes, std::shared_ptr<const CodePageTable> cp,
+                       std::span<const std::size_t> pieces);
 
 // All bytes of a file. Throws Error naming the full path and the system's reason.
 std::string readWholeFile(const platform::Path& path);

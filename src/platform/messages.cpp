@@ -73,11 +73,7 @@ std::string systemReason(long code) {
     return it != std::end(kReasons) && it->first == code ? it->second : std::string();
 }
 
-std::string shownPath(const Path& p) {
-    std::error_code ec;
-    const Path full = std::filesystem::absolute(p, ec);
-    return toUtf8(pathText(ec ? p : full));
-}
+std::string shownPath(const Path& p) { return toUtf8(detail::plainFullPath(p)); }
 
 std::string systemMessage(long code) {
     std::string known = systemReason(code);
@@ -145,6 +141,14 @@ std::string sendToFolderTypeWrong() { return "'SendTo' のデータ型が不正�
 
 std::string comFailure(long code, std::string_view classId) {
     return systemMessage(code) + ", ClassID: " + std::string(classId);
+}
+
+std::string folderMessage(const Path& folder, std::string_view reason) {
+    return "フォルダー \"" + shownPath(folder) + "\" を読み込めません。" + std::string(reason);
+}
+
+std::string folderMissing(const Path& folder) {
+    return "フォルダー \"" + shownPath(folder) + "\" が見つかりません。";
 }
 
 }  // namespace morvane::platform

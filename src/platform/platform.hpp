@@ -42,9 +42,16 @@ std::string unusableCodePageSetting(std::string_view setting, int used);
 std::string executablePathUnknown(long code);
 std::string sendToFolderTypeWrong();
 std::string comFailure(long code, std::string_view classId);
+// 'フォルダー "<full path>" を読み込めません。' and the reason.
+std::string folderMessage(const Path& folder, std::string_view reason);
+// 'フォルダー "<full path>" が見つかりません。'
+std::string folderMissing(const Path& folder);
 namespace detail {
 // The backend's words for a code without a text of ours.
 std::string unlistedSystemMessage(long code);
+// A path's full form as messages show it: on Windows without the "\\?\" the program may
+// have added or the user typed; the path as given when it has no full form.
+std::u16string plainFullPath(const Path& p);
 }  // namespace detail
 
 // ---- code pages ----
@@ -99,12 +106,38 @@ private:
 
 // Whether two paths name the same existing regular file (the same device and inode, or
 // volume and file index), however they are spelt; an empty path stands for the standard
-// output.
-bool sameFile(const Path& a, const Path& b);
+// output. Unknown when one is a file on a disk whose identity the system will not give
+// (Windows, for some handles a shell made): such a file must not be written.
+enum class Same { No, Yes, Unknown };
+Same sameFile(const Path& a, const Path& b);
+
+// ---- folders ----
+// One entry of a folder. A link is never followed: a symbolic link, and on Windows a
+// junction or any other reparse point that stands for another name.
+struct FolderEntry {
+    enum class Kind { File, Folder, Link, Other };
+    Path name;
+    Kind kind = Kind::Other;
+};
+struct FolderListing {
+    // The folder's own identity (device and inode, or volume and file id): a walk that
+    // meets a folder twice has met a loop. An index of 0 is not known (some network
+    // shares give none) and matches nothing.
+    std::uint64_t device = 0, index = 0, indexHigh = 0;
+    std::vector<FolderEntry> entries;  // in the system's order, without "." and ".."
+};
+// Whether the path names a folder; a link to one counts (the user named it).
+bool isFolder(const Path& path);
+// Reads one folder: a folder the user named (followLink) or one met on a walk, which is
+// refused when it has become a link. Throws Error naming the folder (folderMessage).
+FolderListing listFolder(const Path& folder, bool followLink);
 
 // ---- text files (mrv.ini, the export) ----
 // Errors carry the program's messages for system codes 2, 3, 4, 5 and others.
 bool regularFileExists(const Path& path);
+// Whether the path names the system's empty device (/dev/null; NUL on Windows, in any
+// folder and letter case), which scripts name for "no file".
+bool isNullDevice(const Path& path);
 // All bytes of an existing file.
 std::string readTextFileBytes(const Path& path);
 // Writes the whole content atomically: a temporary file in the same folder, renamed
@@ -113,6 +146,19 @@ std::string readTextFileBytes(const Path& path);
 // A target that exists and is no regular file (a device, a pipe) is written directly,
 // never replaced; so is a writable file in a folder where no temporary file can go.
 void writeFileAtomic(const Path& path, std::string_view bytes);
+// What writeFileAtomic would refuse of the path itself, said before anything else is done:
+// a folder that is not there, a name the system cannot take, a folder in the name's place.
+// Throws Error with the reason; a device or pipe passes.
+void checkOutputPath(const Path& path);
+
+namespace detail {
+// The temporary files of the atomic writer: "~mrv" + 8 hexadecimal digits of the process
+// id + "-" + 8 more + ".tmp", the same on every system. A later save removes only names of
+// exactly that form, of a process that is gone, and only plain files.
+std::string temporaryName(std::uint32_t pid, std::uint32_t n);
+// The process id in a name of exactly that form; nothing for any other name.
+std::optional<std::uint32_t> temporaryNameOwner(std::u16string_view name);
+}  // namespace detail
 
 // ---- the command line and the console ----
 // The desktop program's arguments after its name, once Qt has taken its own options out of
@@ -124,8 +170,13 @@ std::vector<Path> programArguments(int argc, char** argv, const std::vector<std:
 int consoleMain(const std::vector<Path>& arguments);
 // An argument's text as UTF-8 (on POSIX its bytes unchanged).
 std::string argumentUtf8(const Path& argument);
-// One line on standard error; a Windows console gets it as UTF-16.
+// One line on standard error. Windows: a console gets it as UTF-16 (shown in the console's
+// own characters); a file or pipe in the ANSI code page, as Windows programs write it.
+// POSIX: UTF-8 bytes.
 void writeErrorLine(const std::string& utf8);
+// Text for a person on standard output (the help, the version), written as the error
+// lines are: a Windows console gets it as UTF-16, a file or pipe the ANSI code page.
+void writeOutput(const std::string& utf8);
 // Standard output writes bytes as they are (no CR added before LF on Windows).
 void setBinaryStdout();
 

@@ -44,8 +44,15 @@ constexpr NamedVersion kNamed[] = {
     {u"2026", {30, 0}},
 };
 
+// From Illustrator 3 on, 3.2 with its own number.
+constexpr VersionNumber kHeaderFormats[] = {
+    {3, 0},  {3, 2},  {4, 0},  {5, 0},  {5, 5},  {6, 0},  {7, 0},  {8, 0},  {9, 0},
+    {10, 0}, {11, 0}, {12, 0}, {13, 0}, {14, 0}, {15, 0}, {16, 0}, {17, 0}, {24, 0},
+};
+
 constexpr int kLastKnownMajor = 30;
 constexpr int kMostMajor = 999;  // a larger first part is no version
+constexpr std::u16string_view kLaterSuffix = u".x";
 
 bool isDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
@@ -78,7 +85,7 @@ std::u16string versionName(VersionNumber v) {
     if (v.major > kLastKnownMajor) {
         std::u16string name;
         for (char c : std::to_string(v.major)) name.push_back(static_cast<char16_t>(c));
-        return name + u".x";
+        return name += kLaterSuffix;
     }
     // The last named version at or before v.
     const NamedVersion* found = nullptr;
@@ -91,11 +98,64 @@ std::u16string versionName(VersionNumber v) {
 
 std::span<const NamedVersion> namedVersions() { return kNamed; }
 
+std::span<const VersionNumber> headerFormats() { return kHeaderFormats; }
+
 std::optional<VersionNumber> versionOfName(std::u16string_view name) {
     const auto* it = std::find_if(std::begin(kNamed), std::end(kNamed),
                                   [&](const NamedVersion& n) { return n.name == name; });
-    if (it == std::end(kNamed)) return std::nullopt;
-    return it->first;
+    if (it != std::end(kNamed)) return it->first;
+    // "N.x", as versionName writes a major version later than the table.
+    if (!name.ends_with(kLaterSuffix)) return std::nullopt;
+    const std::u16string_view digits = name.substr(0, name.size() - kLaterSuffix.size());
+    std::size_t i = 0;
+    const int major = digitsAt(digits, i);
+    if (digits.empty() || i != digits.size() || digits[0] == u'0' || major <= kLastKnownMajor ||
+        major > kMostMajor)
+        return std::nullopt;
+    return VersionNumber{major, 0};
+}
+
+std::u16string versionNumberText(std::u16string_view text) {
+    std::size_t e = 0;
+    while (e < text.size() && (isDigit(text[e]) || (e > 0 && text[e] == u'.'))) ++e;
+    while (e > 0 && text[e - 1] == u'.') --e;
+    return std::u16string(text.substr(0, e));
+}
+
+std::optional<IllustratorVersion> illustratorVersion(std::u16string_view text) {
+    constexpr std::u16string_view kApp = u"Adobe Illustrator";
+    if (!text.starts_with(kApp)) return std::nullopt;
+    std::u16string_view rest = text.substr(kApp.size());
+    for (const std::u16string_view mark : {u"(R)", u"(TM)", u"\u00AE", u"\u2122"}) {
+        if (rest.starts_with(mark)) {
+            rest.remove_prefix(mark.size());
+            break;
+        }
+    }
+    // The version follows after a space; "Adobe Illustrator exported by ..." names none.
+    if (rest.empty() || rest[0] != u' ') return std::nullopt;
+    while (!rest.empty() && rest[0] == u' ') rest.remove_prefix(1);
+
+    auto byNumber = [](std::u16string_view digits) -> std::optional<IllustratorVersion> {
+        const auto v = parseVersionNumber(digits);
+        if (!v) return std::nullopt;
+        return IllustratorVersion{versionName(*v), versionNumberText(digits), *v};
+    };
+    if (auto v = byNumber(rest)) return v;
+    // A name: the longest of the table's that the text gives whole ("CS5.1", not "CS5").
+    const NamedVersion* found = nullptr;
+    for (const NamedVersion& n : kNamed) {
+        if (!rest.starts_with(n.name)) continue;
+        const std::u16string_view after = rest.substr(n.name.size());
+        if (!after.empty() && after[0] != u' ' && after[0] != u'(') continue;
+        if (!found || n.name.size() > found->name.size()) found = &n;
+    }
+    if (!found) return std::nullopt;
+    // CC 2014 to 2019 also wrote "CC" and their number: "CC 22.1".
+    if (found->name == u"CC" && rest.size() > 3 && rest[2] == u' ' && isDigit(rest[3])) {
+        if (auto v = byNumber(rest.substr(3))) return v;
+    }
+    return IllustratorVersion{std::u16string(found->name), {}, found->first};
 }
 
 }  // namespace morvane

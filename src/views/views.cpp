@@ -1,8 +1,11 @@
 #include "views/views.hpp"
 
+#include <algorithm>
 #include <charconv>
+#include <optional>
 
 #include "convlist/convlist.hpp"
+#include "versions/versions.hpp"
 
 namespace morvane {
 
@@ -18,13 +21,179 @@ std::u16string millimetres(double v) {
     return ascii(std::string_view(buf, static_cast<std::size_t>(r.ptr - buf)));
 }
 
-std::u16string joined(const std::vector<std::u16string>& items) {
+std::u16string joined(const std::vector<std::u16string>& items, std::u16string_view by = u", ") {
     std::u16string out;
     for (const auto& s : items) {
-        if (!out.empty()) out += u", ";
+        if (!out.empty()) out += by;
         out += s;
     }
     return out;
+}
+
+std::u16string_view trimmed(std::u16string_view s) {
+    while (!s.empty() && (s.front() == u' ' || s.front() == u'\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == u' ' || s.back() == u'\t')) s.remove_suffix(1);
+    return s;
+}
+
+// A whole cell as a count: digits only.
+std::optional<long long> countIn(std::u16string_view s) {
+    if (s.empty() || s.size() > 12) return std::nullopt;
+    long long n = 0;
+    for (char16_t c : s) {
+        if (c < u'0' || c > u'9') return std::nullopt;
+        n = n * 10 + (c - u'0');
+    }
+    return n;
+}
+
+constexpr std::u16string_view kLinksUnit = u" 件";
+constexpr std::u16string_view kPlateJoin = u" + ";
+constexpr std::u16string_view kYes = u"あり";
+constexpr std::u16string_view kNo = u"なし";
+
+// The process plates by name, and the letters that stand for them, in the order printed.
+constexpr std::pair<std::u16string_view, char16_t> kProcess[] = {
+    {u"Cyan", u'C'}, {u"Magenta", u'M'}, {u"Yellow", u'Y'}, {u"Black", u'K'}};
+
+// "CMYK", "K", "CMY + TCL RED", "PANTONE 185 C + DIC 156".
+std::u16string platesCell(const std::vector<std::u16string>& plates) {
+    std::u16string out;
+    for (const auto& [name, letter] : kProcess) {
+        if (std::find(plates.begin(), plates.end(), name) != plates.end()) out.push_back(letter);
+    }
+    for (const auto& p : plates) {
+        const bool process = std::any_of(std::begin(kProcess), std::end(kProcess),
+                                         [&](const auto& k) { return k.first == p; });
+        if (process) continue;
+        if (!out.empty()) out += kPlateJoin;
+        out += p;
+    }
+    return out;
+}
+
+// "CMYK", "K", "MY": process letters, each once, in their order.
+bool processLetters(std::u16string_view s) {
+    std::size_t k = 0;
+    for (char16_t c : s) {
+        while (k < std::size(kProcess) && kProcess[k].second != c) ++k;
+        if (k++ == std::size(kProcess)) return false;
+    }
+    return !s.empty();
+}
+
+// The plates of a 版 cell that are no process plate.
+std::vector<std::u16string> spotPlates(std::u16string_view cell) {
+    std::vector<std::u16string> parts;
+    for (std::size_t from = 0;;) {
+        const std::size_t at = cell.find(kPlateJoin, from);
+        parts.emplace_back(cell.substr(from, at == std::u16string_view::npos ? at : at - from));
+        if (at == std::u16string_view::npos) break;
+        from = at + kPlateJoin.size();
+    }
+    // The letters of the process plates come first, when there are any.
+    if (processLetters(parts.front())) parts.erase(parts.begin());
+    parts.erase(std::remove(parts.begin(), parts.end(), u""), parts.end());
+    return parts;
+}
+
+std::u16string yesNo(const std::optional<bool>& v) {
+    return v ? std::u16string(*v ? kYes : kNo) : std::u16string();
+}
+
+// The Illustrator version that last saved the file, by name, with its number when the
+// file gives one: %%AI8_CreatorVersion, else an Illustrator's xmp:CreatorTool.
+std::u16string appCell(const InspectionResult& r) {
+    const std::u16string_view ai8 = trimmed(r.ai8);
+    if (const auto v = parseVersionNumber(ai8))
+        return versionName(*v) + u" (" + versionNumberText(ai8) + u")";
+    if (const auto v = illustratorVersion(trimmed(r.creatorTool))) {
+        return v->number.empty() ? v->name : v->name + u" (" + v->number + u")";
+    }
+    return {};
+}
+
+// The format the file was saved in, by name, from the private header's %%Creator.
+std::u16string formatCell(const InspectionResult& r) {
+    const auto v = illustratorVersion(trimmed(r.creator));
+    return v ? v->name : std::u16string();
+}
+
+struct Mark {
+    CheckColumn column;
+    std::u16string why, word;
+};
+
+// Every mark of a row, in the columns' order; with `reasons` also why, for a tooltip.
+std::vector<Mark> marksOf(const std::vector<std::u16string>& row, const CheckRules& rules,
+                          bool reasons) {
+    auto cell = [&](int c) -> std::u16string_view {
+        return static_cast<std::size_t>(c) < row.size()
+                   ? std::u16string_view(row[static_cast<std::size_t>(c)])
+                   : std::u16string_view();
+    };
+    std::vector<Mark> marks;
+    auto mark = [&](CheckColumn column, std::u16string word, auto why) {
+        marks.push_back(
+            {column, reasons ? std::u16string(why()) : std::u16string(), std::move(word)});
+    };
+    if (!cell(kCheckFonts).empty()) {
+        const std::u16string fonts(cell(kCheckFonts).substr(0, cell(kCheckFonts).find(u':')));
+        mark(kCheckFonts, u"フォント " + fonts, [&] {
+            return u"アウトライン化されていない文字があります。フォントが必要です（" + fonts +
+                   u" 書体）。";
+        });
+    }
+    if (!cell(kCheckMissing).empty()) {
+        // How many: the links cell's "present / total 件", else the names.
+        std::u16string_view links = cell(kCheckLinks);
+        if (links.ends_with(kLinksUnit)) links.remove_suffix(kLinksUnit.size());
+        const std::size_t slash = links.find(u" / ");
+        const auto present = countIn(links.substr(0, slash));
+        const auto total =
+            slash == std::u16string_view::npos ? std::nullopt : countIn(links.substr(slash + 3));
+        long long missing = 1;
+        if (present && total && *total > *present) {
+            missing = *total - *present;
+        } else {
+            for (std::size_t at = 0;
+                 (at = cell(kCheckMissing).find(u", ", at)) != std::u16string_view::npos; at += 2)
+                ++missing;
+        }
+        mark(kCheckMissing, u"リンク切れ " + number(missing), [&] {
+            return u"リンクファイルが見つかりません: " + std::u16string(cell(kCheckMissing));
+        });
+    }
+    if (cell(kCheckColour) == u"RGB")
+        mark(kCheckColour, u"RGB",
+             [] { return u"カラーモードが RGB です。印刷には CMYK が必要です。"; });
+    // A cell of process letters alone, or empty, has no spot colour; one name alone is one.
+    const std::u16string_view plates = cell(kCheckPlates);
+    if (!plates.empty() && !processLetters(plates) &&
+        (plates.find(kPlateJoin) == std::u16string_view::npos || !spotPlates(plates).empty()))
+        mark(kCheckPlates, u"特色", [&] {
+            return u"特色 " + joined(spotPlates(plates), u"、") +
+                   u" が使われています。4 色印刷ではプロセスカラーに変換してください。";
+        });
+    if (cell(kCheckTransparency) == kYes)
+        mark(kCheckTransparency, u"透明", [] {
+            return u"透明効果が使われています。出力の前に分割・統合が必要な場合があります。";
+        });
+    if (cell(kCheckOverprint) == kYes)
+        mark(kCheckOverprint, u"オーバープリント", [] {
+            return u"オーバープリントが設定されています。意図したものか確認してください。";
+        });
+    if (const auto n = countIn(cell(kCheckArtboardCount)); n && *n > 1)
+        mark(kCheckArtboardCount, u"アートボード " + number(*n),
+             [&] { return u"アートボードが " + number(*n) + u" 個あります。"; });
+    const auto format = versionOfName(cell(kCheckFormat));
+    const auto opens = format ? versionOfName(rules.opens) : std::nullopt;
+    if (format && opens && *format > *opens)
+        mark(kCheckFormat, rules.opens + u" で開けない", [&] {
+            return u"このファイルは " + std::u16string(cell(kCheckFormat)) +
+                   u" 形式で保存されています。" + rules.opens + u" では開けません。";
+        });
+    return marks;
 }
 
 }  // namespace
@@ -40,8 +209,11 @@ Table makeView(View view) {
                         u"リンクファイル"};
             break;
         case View::Check:
-            headings = {u"ファイル名", u"使用フォント", u"リンク",
-                        u"リンク切れ", u"カラーモード", u"アートボードサイズ"};
+            headings = {u"ファイル名",   u"使用フォント", u"リンク",
+                        u"リンク切れ",   u"カラーモード", u"アートボードサイズ",
+                        u"版",           u"透明",         u"オーバープリント",
+                        u"アートボード", u"アプリ",       u"保存形式",
+                        u"注意"};
             break;
     }
     Table t(static_cast<int>(headings.size()), 2);
@@ -49,46 +221,59 @@ Table makeView(View view) {
     return t;
 }
 
-std::vector<std::u16string> checkCells(const CheckResult& r, const LinkStatus& links) {
-    std::vector<std::u16string> cells(kCheckColumns - 1);
-    if (!r.fonts.empty())
-        cells[kCheckFonts - 1] =
-            number(static_cast<long long>(r.fonts.size())) + u": " + joined(r.fonts);
-    cells[kCheckLinks - 1] = number(links.present) + u"/" + number(links.total);
-    cells[kCheckMissing - 1] = joined(links.missing);
-    cells[kCheckColour - 1] = r.colourMode;
-    if (r.widthMm && r.heightMm)
-        cells[kCheckArtboard - 1] =
-            millimetres(*r.widthMm) + u" × " + millimetres(*r.heightMm) + u" mm";
-    return cells;
+std::u16string spreadsheetText(std::u16string cell) {
+    static constexpr std::u16string_view kFormulaStarts = u"=+-@\t\r＝＋－＠";
+    if (!cell.empty() && kFormulaStarts.find(cell.front()) != std::u16string_view::npos)
+        cell.insert(cell.begin(), u'\'');
+    return cell;
 }
 
-std::vector<std::u16string> checkWarnings(const std::vector<std::u16string>& row) {
+std::vector<std::u16string> checkCells(const InspectionResult& r, const CheckRules& rules) {
+    static const CheckResult kNone;
+    const CheckResult& c = r.check ? *r.check : kNone;
+    std::vector<std::u16string> row(kCheckColumns);
+    if (!c.fonts.empty())
+        row[kCheckFonts] = number(static_cast<long long>(c.fonts.size())) + u": " + joined(c.fonts);
+    row[kCheckLinks] =
+        number(r.links.present) + u" / " + number(r.links.total) + std::u16string(kLinksUnit);
+    row[kCheckMissing] = joined(r.links.missing);
+    row[kCheckColour] = c.colourMode;
+    if (c.widthMm && c.heightMm)
+        row[kCheckArtboard] = millimetres(*c.widthMm) + u" × " + millimetres(*c.heightMm) + u" mm";
+    row[kCheckPlates] = platesCell(c.plates);
+    row[kCheckTransparency] = yesNo(c.transparency);
+    row[kCheckOverprint] = yesNo(c.overprint);
+    if (c.artboards) row[kCheckArtboardCount] = number(*c.artboards);
+    row[kCheckApp] = appCell(r);
+    row[kCheckFormat] = formatCell(r);
+    for (auto& cell : row) cell = spreadsheetText(std::move(cell));
+    row[kCheckNotes] = checkNotes(row, rules);
+    row.erase(row.begin());
+    return row;
+}
+
+std::vector<std::u16string> checkWarnings(const std::vector<std::u16string>& row,
+                                          const CheckRules& rules) {
     std::vector<std::u16string> why(kCheckColumns);
-    auto cell = [&](int c) -> std::u16string_view {
-        return static_cast<std::size_t>(c) < row.size()
-                   ? std::u16string_view(row[static_cast<std::size_t>(c)])
-                   : std::u16string_view();
-    };
-    if (!cell(kCheckFonts).empty())
-        why[kCheckFonts] =
-            u"アウトライン化されていない文字があります。フォントが必要です（" +
-            std::u16string(cell(kCheckFonts).substr(0, cell(kCheckFonts).find(u':'))) +
-            u" 書体）。";
-    if (!cell(kCheckMissing).empty()) {
-        why[kCheckLinks] = why[kCheckMissing] =
-            u"リンクファイルが見つかりません: " + std::u16string(cell(kCheckMissing));
+    for (const Mark& m : marksOf(row, rules, true)) {
+        why[m.column] = m.why;
+        // A missing link shows in both links cells.
+        if (m.column == kCheckMissing) why[kCheckLinks] = m.why;
     }
-    if (cell(kCheckColour) == u"RGB")
-        why[kCheckColour] = u"カラーモードが RGB です。印刷には CMYK が必要です。";
     return why;
+}
+
+std::u16string checkNotes(const std::vector<std::u16string>& row, const CheckRules& rules) {
+    std::vector<std::u16string> words;
+    for (Mark& m : marksOf(row, rules, false)) words.push_back(std::move(m.word));
+    return joined(words, u"、");
 }
 
 void ViewsSink::name(const platform::Path& path, const std::u16string& fileName) {
     // The row is read afresh at each write: the simple view decides it for every view.
     simple_.setCell(0, lastRow(), fileName);
     detail_.setCell(0, lastRow(), fileName);
-    if (check_) check_->setCell(kCheckName, lastRow(), fileName);
+    if (check_) check_->setCell(kCheckName, lastRow(), spreadsheetText(fileName));
     if (rows_) {
         rows_->resize(static_cast<std::size_t>(simple_.rowCount()));
         rows_->back() = {path, {}};
@@ -104,7 +289,7 @@ void ViewsSink::results(const InspectionResult& r) {
     detail_.setCell(3, row, r.creator);
     detail_.setCell(4, row, number(r.linkCount));
     if (check_) {
-        const auto cells = checkCells(r.check ? *r.check : CheckResult{}, r.links);
+        const auto cells = checkCells(r, rules_);
         for (int c = kCheckFonts; c < kCheckColumns; ++c)
             check_->setCell(c, row, cells[static_cast<std::size_t>(c - 1)]);
     }
@@ -118,7 +303,9 @@ void ViewsSink::failed(const Error& error) {
     for (Table* t : {&simple_, &detail_, check_})
         if (t)
             for (int c = 1; c < t->columnCount(); ++c) t->setCell(c, row, u"");
-    (*rows_)[static_cast<std::size_t>(row)].failure = fromUtf8(error.what());
+    auto& failure = (*rows_)[static_cast<std::size_t>(row)].failure;
+    failure = fromUtf8(error.what());
+    if (check_) check_->setCell(kCheckNotes, row, spreadsheetText(failure));
     appendRow();
 }
 

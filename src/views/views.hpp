@@ -24,17 +24,41 @@ enum CheckColumn {
     kCheckMissing,
     kCheckColour,
     kCheckArtboard,
+    kCheckPlates,
+    kCheckTransparency,
+    kCheckOverprint,
+    kCheckArtboardCount,
+    kCheckApp,
+    kCheckFormat,
+    kCheckNotes,
     kCheckColumns
 };
 
-// The check view's cells after the file name: fonts, links, missing links, colour mode,
-// artboard.
-std::vector<std::u16string> checkCells(const CheckResult& r, const LinkStatus& links);
+// What the shop can take, which decides some of the marks. The window passes its
+// setting; the headless inspector its option.
+struct CheckRules {
+    // The newest Illustrator format the shop can open, by its name in the version table.
+    std::u16string opens = u"CS6";
+};
+
+// The check view's cells after the file name, in the columns' order, the 注意 cell last.
+// Cells never begin with a character a spreadsheet would read as a formula.
+std::vector<std::u16string> checkCells(const InspectionResult& r, const CheckRules& rules);
 
 // Why a cell of a check row needs a look, per column (empty: nothing to say): live text in
-// the fonts cell, missing links in the links cells, RGB in the colour cell. Read from the
-// cells themselves, so it follows what the view shows.
-std::vector<std::u16string> checkWarnings(const std::vector<std::u16string>& row);
+// the fonts cell, missing links in the links cells, RGB in the colour cell, a spot colour
+// in the plates, transparency, overprint, more than one artboard, a format newer than the
+// shop opens. Read from the cells themselves, so it follows what the view shows.
+std::vector<std::u16string> checkWarnings(const std::vector<std::u16string>& row,
+                                          const CheckRules& rules);
+
+// The 注意 cell of a row: a short word for each of its marks, in the columns' order,
+// joined by 、 (for example リンク切れ 1、RGB、特色、透明、CS6 で開けない); empty without a mark.
+std::u16string checkNotes(const std::vector<std::u16string>& row, const CheckRules& rules);
+
+// A cell a spreadsheet keeps as text: one beginning with = + - @ (or a tab or CR, or their
+// full-width forms) gets a leading apostrophe.
+std::u16string spreadsheetText(std::u16string cell);
 
 // What a view row holds beyond its cells: the file it shows and, when the file could not
 // be read, why (the error's message, which names the file by its full path).
@@ -52,16 +76,24 @@ class ViewsSink : public ResultSink {
 public:
     // The check view is written too when given; its rows follow the simple view's.
     // Without rows (morvane-cli) a failing file's row is cleared and the next file takes
-    // it. With rows (the window) it keeps its name, its other cells stay empty, and rows
-    // say why; rows also keep every row's file.
+    // it. With rows (the window) it keeps its name, its other cells stay empty but for the
+    // check view's 注意, which says why, and rows say why too; rows also keep every row's
+    // file.
     ViewsSink(Table& simple, Table& detail, const Table& list, Table* check = nullptr,
-              FileRows* rows = nullptr)
-        : simple_(simple), detail_(detail), list_(list), check_(check), rows_(rows) {}
+              CheckRules rules = {}, FileRows* rows = nullptr)
+        : simple_(simple),
+          detail_(detail),
+          list_(list),
+          check_(check),
+          rules_(std::move(rules)),
+          rows_(rows) {}
     void name(const platform::Path& path, const std::u16string& fileName) override;
     void results(const InspectionResult& r) override;
     void failed(const Error& error) override;
     void abandoned() override;
     void done() override;
+    // For the rows still to come.
+    void setRules(CheckRules rules) { rules_ = std::move(rules); }
 
 private:
     int lastRow() const { return simple_.rowCount() - 1; }
@@ -71,6 +103,7 @@ private:
     Table& detail_;
     const Table& list_;
     Table* check_;
+    CheckRules rules_;
     FileRows* rows_;
 };
 

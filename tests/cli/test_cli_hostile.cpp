@@ -34,6 +34,19 @@ void makeFixture(const fs::path& d) {
     fs::create_directory(d / "sub");
     ::mkfifo((d / "pipe.ai").c_str(), 0644);
     ::mkfifo((d / "pipe.csv").c_str(), 0644);
+    // Names like the writer's temporary files, which no save may take for its own.
+    writeAll(d / "~mrvnotes-final.tmp", "notes");
+    writeAll(d / "~mrv1234-report.tmp", "report");
+    writeAll(d / ".out.csv~mrv1234.a1B2c3", "old form");
+    // A folder with a link back up, a link to itself and a folder only root may read.
+    fs::create_directories(d / "tree" / "sub");
+    fs::create_directories(d / "tree" / "locked");
+    writeAll(d / "tree" / "c.eps", kEps);
+    writeAll(d / "tree" / "sub" / "d.ai", kEps);
+    writeAll(d / "tree" / "locked" / "e.eps", kEps);
+    fs::create_symlink("..", d / "tree" / "sub" / "up");
+    fs::create_symlink(".", d / "tree" / "here");
+    fs::permissions(d / "tree" / "locked", fs::perms::none);
 }
 
 // Every entry of the folder and of its folders: its kind and, for a file, its bytes.
@@ -81,11 +94,13 @@ struct Case {
     // standard output (unless the case sends it elsewhere itself).
     std::string args;
     int status;
-    std::vector<std::string> says;     // each on standard error, {d} as above
-    std::vector<std::string> rows;     // each in the CSV written
-    std::vector<std::string> written;  // entries of the fixture the case may change
-    std::string env = "";              // variables for the program
-    bool noCodePage = false;           // leave the code page to the environment
+    std::vector<std::string> says;          // each on standard error, {d} as above
+    std::vector<std::string> rows = {};     // each in the CSV written
+    std::vector<std::string> written = {};  // entries of the fixture the case may change
+    std::string env = "";                   // variables for the program
+    bool noCodePage = false;                // leave the code page to the environment
+    bool onlySays = false;                  // standard error holds nothing but `says`
+    bool asNobody = false;                  // run unprivileged, so that permissions bind
 };
 
 }  // namespace
@@ -144,14 +159,39 @@ TEST(CliHostile, EachCaseSaysWhyAndLosesNothing) {
          "--output /dev/full a.eps >{o}",
          1,
          {"出力ファイル \"/dev/full\" に書き込めません。ディスクに十分な空き領域がありません。"}},
-        {"the output in a folder that is not there",
-         "--output none/x.csv a.eps >{o}",
+        {"the output in a folder that is not there: said before any input is read",
+         "--output none/x.csv a.eps missing.ai >{o}",
          1,
-         {"出力ファイル \"{d}/none/x.csv\" に書き込めません。不正なファイル名 - {d}/none/x.csv"}},
+         {"出力ファイル \"{d}/none/x.csv\" に書き込めません。フォルダー \"{d}/none\" "
+          "が見つかりません。"},
+         {},
+         {},
+         "",
+         false,
+         true},
         {"the output is a folder",
          "--output sub a.eps >{o}",
          1,
-         {"出力ファイル \"{d}/sub\" に書き込めません。ファイルへのアクセスが拒否されました。"}},
+         {"出力ファイル \"{d}/sub\" に書き込めません。指定されたパスはフォルダーです。"}},
+        {"standard output opened for reading and writing on an input",
+         "a.eps b.ai 1<>a.eps",
+         2,
+         {"標準出力は調べるファイル \"{d}/a.eps\" と同じです。"}},
+        {"a folder: links are not followed, each file comes once",
+         "tree >{o}",
+         0,
+         {},
+         {"c.eps,,CS6\r\n", "e.eps,,CS6\r\n", "d.ai,,CS6\r\n"}},
+        {"a folder that cannot be read is reported; the rest is inspected",
+         "tree >{o}",
+         1,
+         {"フォルダー \"{d}/tree/locked\" を読み込めません。アクセスが拒否されました。"},
+         {"c.eps,,CS6\r\n", "d.ai,,CS6\r\n"},
+         {},
+         "",
+         false,
+         true,
+         true},
         {"the output replaces a file whole", "--output out.csv a.eps >{o}", 0, {}, {}, {"out.csv"}},
         {"the conversion list is a device",
          "--list /dev/zero a.eps >{o}",
@@ -188,8 +228,12 @@ TEST(CliHostile, EachCaseSaysWhyAndLosesNothing) {
         const std::string d = fixture.string();
         std::string args = replaceAll(c.args, "{o}", "'" + (io / "out").string() + "'");
         args = replaceAll(args, "{d}", d);
-        const std::string command = (c.env.empty() ? "" : "env " + c.env + " ") + "timeout 30 '" +
-                                    std::string(MORVANE_CLI) + "'" +
+        if (c.asNobody) fs::permissions(io, fs::perms::all);
+        const std::string nobody = c.asNobody && ::geteuid() == 0
+                                       ? "setpriv --reuid=65534 --regid=65534 --clear-groups "
+                                       : "";
+        const std::string command = nobody + (c.env.empty() ? "" : "env " + c.env + " ") +
+                                    "timeout 30 '" + std::string(MORVANE_CLI) + "'" +
                                     (c.noCodePage ? " " : " --codepage 1252 ") + "--list mrv.ini " +
                                     args;
         const Outcome r = run(fixture, io, command);
@@ -200,12 +244,25 @@ TEST(CliHostile, EachCaseSaysWhyAndLosesNothing) {
             const std::string text = replaceAll(said, "{d}", d);
             const auto at = r.err.find(text);
             EXPECT_NE(at, std::string::npos) << "want: " << text << "\ngot: " << r.err;
-            if (at != std::string::npos)
+            if (at != std::string::npos) {
                 EXPECT_EQ(r.err.find(text, at + 1), std::string::npos) << "said twice";
+            }
         }
-        if (c.says.empty()) EXPECT_EQ(r.err, "");
-        for (const std::string& row : c.rows)
-            EXPECT_NE(r.out.find(row), std::string::npos) << r.out;
+        if (c.says.empty()) {
+            EXPECT_EQ(r.err, "");
+        }
+        if (c.onlySays) {
+            std::string all;
+            for (const std::string& said : c.says) all += replaceAll(said, "{d}", d) + "\n";
+            EXPECT_EQ(r.err, all);
+        }
+        for (const std::string& row : c.rows) {
+            const auto at = r.out.find(row);
+            EXPECT_NE(at, std::string::npos) << r.out;
+            if (at != std::string::npos) {
+                EXPECT_EQ(r.out.find(row, at + 1), std::string::npos) << "twice: " << r.out;
+            }
+        }
 
         auto after = snapshot(fixture);
         auto expected = before;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "check/check.hpp"
+#include "convlist/convlist.hpp"
 #include "inspect/inspect.hpp"
 #include "support.hpp"
 #include "views/views.hpp"
@@ -14,13 +15,33 @@ std::shared_ptr<const CodePageTable> cp(int n) { return platform::codePage(n); }
 
 std::string fixture(const char* name) { return test::readAll(test::dataDir() / "check" / name); }
 
-// The cells after the file name, with the links counted against no file at all.
-std::vector<std::string> cells(const CheckResult& r) {
+// Links looked for nowhere: no folder holds a file.
+LinkFolders nowhere() {
+    return LinkFolders([](const platform::Path&) { return false; },
+                       [](const platform::Path&) { return std::vector<std::u16string>(); });
+}
+
+// The check row's cells after the file name, as the view writes them, with the links
+// looked for nowhere.
+std::vector<std::string> cells(std::string_view bytes, int codePage, const CheckRules& rules = {}) {
+    InspectionResult r = inspectBytes(bytes, *cp(codePage));
+    r.check = checkBytes(bytes, cp(codePage));
+    r.links = nowhere().status(r.check->links, "/nowhere/x.ai");
     std::vector<std::string> out;
-    for (const auto& c :
-         checkCells(r, linkStatus(r.links, "/nowhere/x.ai", [](auto&) { return false; })))
-        out.push_back(toUtf8(c));
+    for (const auto& c : checkCells(r, rules)) out.push_back(toUtf8(c));
     return out;
+}
+std::vector<std::string> cells(const CheckResult& check) {
+    InspectionResult r;
+    r.check = check;
+    r.links = nowhere().status(check.links, "/nowhere/x.ai");
+    std::vector<std::string> out;
+    for (const auto& c : checkCells(r, {})) out.push_back(toUtf8(c));
+    return out;
+}
+// One cell of such a row.
+std::string cell(const std::vector<std::string>& row, CheckColumn c) {
+    return row.at(static_cast<std::size_t>(c - 1));
 }
 
 std::vector<std::string> utf8(const std::vector<std::u16string>& v) {
@@ -64,13 +85,14 @@ std::string linkItem(const std::string& path, const std::string& form = "EmbedBy
 
 }  // namespace
 
-// Every rule on the fixture made for it: fonts, links, colour mode, artboard.
+// Every rule on the fixture made for it. The row: fonts, links, missing, colour, artboard
+// size, plates, transparency, overprint, artboards, app, format, notes.
 TEST(Check, EachRuleOnItsFixture) {
     struct Case {
         const char* file;
         int codePage;
         std::vector<std::string> links;
-        std::vector<std::string> cells;  // fonts, links, missing, colour, artboard
+        std::vector<std::string> row;
     };
     const Case cases[] = {
         // The manifest's linked items, a path listed twice being one; an embedded item and
@@ -80,37 +102,66 @@ TEST(Check, EachRuleOnItsFixture) {
          {"C:\\Users\\user\\Desktop\\map.png", "/Users/user/Pictures/photo.psd",
           "\\\\server\\share\\ロゴ & 地図.tif",
           "C:\\Users\\user\\Documents\\デザイン素材\\写真.jpg"},
-         {"", "0/4", "map.png, photo.psd, ロゴ & 地図.tif, 写真.jpg", "CMYK", ""}},
+         {"", "0 / 4 件", "map.png, photo.psd, ロゴ & 地図.tif, 写真.jpg", "CMYK", "", "", "", "",
+          "", "", "2020", "リンク切れ 4、CS6 で開けない"}},
         // CS2-CS3 prefixes (xapTPg:) read by namespace; the XMP overrides the PostScript
         // font list and the bounding box; names are UTF-8 and sorted.
         {"fonts-xap.eps",
          1252,
          {},
-         {"3: ArialMT, KozGoPr6N-Regular, ヒラギノ角ゴ Pro W3", "0/0", "", "", "210.0 × 297.0 mm"}},
+         {"3: ArialMT, KozGoPr6N-Regular, ヒラギノ角ゴ Pro W3", "0 / 0 件", "", "",
+          "210.0 × 297.0 mm", "", "", "", "", "", "", "フォント 3"}},
         // Attribute forms and odd prefixes; the Pantry's placed documents do not count.
         {"fonts-attributes.ai",
          1252,
          {},
-         {"2: Helvetica-Bold, Times-Roman", "0/0", "", "RGB", "215.9 × 279.4 mm"}},
+         {"2: Helvetica-Bold, Times-Roman", "0 / 0 件", "", "RGB", "215.9 × 279.4 mm", "", "", "",
+          "", "", "CC", "フォント 2、RGB、CS6 で開けない"}},
         // No XMP: the header's font resources and fonts, (atend) values from the trailer,
         // %%DocumentFiles with its %%+ lines, the HiRes box in points.
         {"dsc-atend.eps",
          1252,
          {"C:\\My Documents\\photo one.psd", "D:\\work\\logo.eps"},
          {"4: GothicBBB-Medium-83pv-RKSJ-H, Helvetica, Ryumin-Light-83pv-RKSJ-H, Times-Roman",
-          "0/2", "photo one.psd, logo.eps", "CMYK", "210.0 × 297.0 mm"}},
+          "0 / 2 件", "photo one.psd, logo.eps", "CMYK", "210.0 × 297.0 mm", "", "", "", "", "",
+          "Illustrator 8", "フォント 4、リンク切れ 2"}},
         // Comment lines in the ANSI code page: a trail byte 0x5C is no path separator.
         {"dsc-sjis.eps",
          932,
          {"C:\\デザイン\\表ソ.psd", "C:\\デザイン\\地図.png"},
-         {"1: ＭＳ明朝", "0/2", "表ソ.psd, 地図.png", "", "35.3 × 70.6 mm"}},
+         {"1: ＭＳ明朝", "0 / 2 件", "表ソ.psd, 地図.png", "", "35.3 × 70.6 mm", "", "", "", "", "",
+          "Illustrator 10", "フォント 1、リンク切れ 2"}},
+        // Plates, transparency, overprint and artboards, as elements and as attributes of
+        // the description (xapTPg: prefixes); the app from xmp:CreatorTool without
+        // %%AI8_CreatorVersion. Every mark, in the columns' order.
+        {"spot-colours.ai",
+         1252,
+         {},
+         {"", "0 / 0 件", "", "RGB", "", "CMYK + PANTONE 185 C + DIC 156 & co", "あり", "あり", "3",
+          "CC 2018 (22.1)", "CC",
+          "RGB、特色、透明、オーバープリント、アートボード 3、CS6 で開けない"}},
+        // A placed document's values in the Pantry (before the document's own, and in a
+        // description of its own) do not leak; the XMP's plates override the DSC's.
+        {"pantry.ai",
+         1252,
+         {},
+         {"", "0 / 0 件", "", "CMYK", "", "K", "なし", "なし", "1", "2024 (28.3.0)", "2020",
+          "CS6 で開けない"}},
+        // No XMP: the DSC's process colours with their %%+ line, then the custom colours
+        // from the trailer, in parentheses with escapes.
+        {"dsc-plates.eps",
+         1252,
+         {},
+         {"", "0 / 0 件", "", "", "25.4 × 25.4 mm",
+          "CMYK + PANTONE 185 C + DIC 156 + Gold (Metallic)", "", "", "", "Illustrator 10 (10.0)",
+          "Illustrator 8", "特色"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         const std::string bytes = fixture(c.file);
         const CheckResult r = checkBytes(bytes, cp(c.codePage));
         EXPECT_EQ(utf8(r.links), c.links);
-        EXPECT_EQ(cells(r), c.cells);
+        EXPECT_EQ(cells(bytes, c.codePage), c.row);
         // The pass gives the same result whatever the size of the pieces it reads.
         for (std::size_t piece : {64, 65, 71, 97, 200, 4096})
             EXPECT_EQ(checkBytes(bytes, cp(c.codePage), piece), r) << "pieces of " << piece;
@@ -159,7 +210,7 @@ TEST(Check, ArtboardFromMaxPageSizeOrTheBoundingBox) {
         {"%PDF-1.4\r%!PS-Adobe-3.0 \r%%BoundingBox: 0 0 72 72\r", ""},
     };
     for (const auto& [bytes, size] : cases) {
-        EXPECT_EQ(cells(checkBytes(bytes, cp(1252)))[4], size) << bytes;
+        EXPECT_EQ(cell(cells(bytes, 1252), kCheckArtboard), size) << bytes;
     }
 }
 
@@ -183,7 +234,7 @@ TEST(Check, FontsFromXmpOrTheHeader) {
         {kEps + packet(fonts), "3: A&B, Emoji😀😀&bogus;, Ryumin & Co™"},
     };
     for (const auto& [bytes, text] : cases) {
-        EXPECT_EQ(cells(checkBytes(bytes, cp(1252)))[0], text) << bytes;
+        EXPECT_EQ(cell(cells(bytes, 1252), kCheckFonts), text) << bytes;
     }
 }
 
@@ -213,29 +264,51 @@ TEST(Check, LinkedFilesPresentOrMissing) {
         u"/dev/zero",                           // a device at its own path
         u"C:\\Users\\user\\Desktop\\",          // no name at all
     };
-    const LinkStatus s = linkStatus(links, dir / platform::pathFromText(u"表紙.ai"));
+    const LinkStatus s = LinkFolders().status(links, dir / platform::pathFromText(u"表紙.ai"));
     EXPECT_EQ(s.total, 10);
     EXPECT_EQ(s.present, 4);
     EXPECT_EQ(utf8(s.missing), (std::vector<std::string>{"logo.tif", "gone.png", "NUL", "con.png",
                                                          "zero", "C:\\Users\\user\\Desktop\\"}));
-    EXPECT_EQ(toUtf8(checkCells({}, s)[1]), "4/10");
+    InspectionResult r;
+    r.links = s;
+    EXPECT_EQ(toUtf8(checkCells(r, {})[kCheckLinks - 1]), "4 / 10 件");
 }
 
-// Where each link is looked for: the probe sees every place, and devices never reach it.
-TEST(Check, LinkProbesAskOnlyForFiles) {
-    std::vector<fs::path> asked;
-    const FileProbe probe = [&](const fs::path& p) {
-        asked.push_back(p);
-        return false;
-    };
-    linkStatus({u"C:\\a\\b.png", u"\\\\server\\share\\c.png", u"D:\\x\\AUX.txt"}, "/in/d.ai",
-               probe);
-    for (const auto& p : asked) {
-        const std::string t = toUtf8(platform::pathText(p));
-        EXPECT_EQ(t.find("AUX"), std::string::npos) << t;
-        EXPECT_EQ(t.find("server"), std::string::npos) << t;  // no network paths
-    }
-    EXPECT_GE(asked.size(), 4u);  // b.png and c.png, each beside and in Links
+// A batch lists each folder once and finds the names in the list; only a name that differs
+// from a listed one in letter case alone, or one in a folder that cannot be listed, is asked
+// of the system. Devices and network paths are never asked.
+TEST(Check, LinkFoldersListEachFolderOnce) {
+    const fs::path in = "/in", big = "/big";
+    std::vector<fs::path> listed, asked;
+    LinkFolders folders(
+        [&](const fs::path& p) {
+            asked.push_back(p);
+            return p == in / "logo.TIF";  // as a file system that ignores case would say
+        },
+        [&](const fs::path& p) -> std::optional<std::vector<std::u16string>> {
+            listed.push_back(p);
+            if (p == in) return std::vector<std::u16string>{u"b.png", u"Logo.tif", u"d.ai"};
+            if (p == in / "Links") return std::vector<std::u16string>{u"photo.psd"};
+            return std::nullopt;  // too large to list
+        });
+    const LinkStatus first =
+        folders.status({u"C:\\a\\b.png", u"\\\\server\\share\\photo.psd", u"D:\\x\\AUX.txt",
+                        u"C:\\a\\logo.TIF", u"img\\gone.png"},
+                       in / "d.ai");
+    EXPECT_EQ(first.present, 3);
+    EXPECT_EQ(utf8(first.missing), (std::vector<std::string>{"AUX.txt", "gone.png"}));
+    const LinkStatus second = folders.status({u"C:\\a\\b.png", u"img\\gone.png"}, in / "e.ai");
+    EXPECT_EQ(second.present, 1);
+    EXPECT_EQ(listed, (std::vector<fs::path>{in, in / "Links"}));
+    EXPECT_EQ(asked, (std::vector<fs::path>{in / "logo.TIF"}));
+
+    // A folder that cannot be listed is asked name by name, and still listed only once.
+    listed.clear();
+    asked.clear();
+    folders.status({u"x.png", u"y.png"}, big / "f.ai");
+    EXPECT_EQ(listed, (std::vector<fs::path>{big, big / "Links"}));
+    EXPECT_EQ(asked, (std::vector<fs::path>{big / "x.png", big / "Links" / "x.png", big / "y.png",
+                                            big / "Links" / "y.png"}));
 }
 
 // Bad input gives a result and nothing more: bounded time and memory, no crash.
@@ -266,6 +339,20 @@ TEST(Check, HostileInput) {
             x += "<rdf:li stFnt:fontName=\"F" + std::to_string(k) + "\"/>";
         EXPECT_EQ(checkBytes(packet(x), cp(1252)).fonts.size(), XmpLimits::kItems);
     }
+    // Plates without end, and names without end, in the XMP and in the comments.
+    {
+        std::string x =
+            "<xmpTPg:PlateNames><rdf:Seq><rdf:li>" + std::string(1 << 20, 'n') + "</rdf:li>";
+        for (int k = 0; k < 50000; ++k) x += "<rdf:li>P" + std::to_string(k) + "</rdf:li>";
+        const CheckResult r = checkBytes(packet(x + "</rdf:Seq></xmpTPg:PlateNames>"), cp(1252));
+        ASSERT_EQ(r.plates.size(), XmpLimits::kItems);
+        EXPECT_EQ(r.plates[0].size(), XmpLimits::kValue);
+        std::string d = kEps + "%%DocumentCustomColors: (" + std::string(1 << 20, 'c') + "\r\n";
+        for (int k = 0; k < 200000; ++k) d += "%%+ (C" + std::to_string(k) + ")\r\n";
+        const CheckResult c = checkBytes(d, cp(1252));
+        ASSERT_EQ(c.plates.size(), XmpLimits::kItems);
+        EXPECT_LT(c.plates[0].size(), CheckReader::kLine);
+    }
     // Invalid UTF-8 in a path: replacement characters, and the link is simply missing.
     {
         const CheckResult r =
@@ -274,7 +361,7 @@ TEST(Check, HostileInput) {
                        cp(1252));
         ASSERT_EQ(r.links.size(), 1u);
         EXPECT_EQ(r.links[0], u"C:\\a\\\uFFFD\uFFFD\uFFFD.png");
-        EXPECT_EQ(linkStatus(r.links, "/in/x.ai").present, 0);
+        EXPECT_EQ(LinkFolders().status(r.links, "/in/x.ai").present, 0);
     }
     // A packet cut anywhere keeps what it said before the cut.
     {
@@ -300,65 +387,321 @@ TEST(Check, HostileInput) {
          "25.4 × 25.4 mm"},
     };
     for (const auto& [props, size] : broken) {
-        EXPECT_EQ(cells(checkBytes("%PDF-1.5\n" + packet(props), cp(1252)))[4], size)
+        EXPECT_EQ(cell(cells("%PDF-1.5\n" + packet(props), 1252), kCheckArtboard), size)
             << props.substr(0, 200);
     }
     // A comment line that never ends, and a bounding box made of garbage.
-    EXPECT_EQ(cells(checkBytes(kEps + "%%BoundingBox: " + std::string(5 << 20, '9'), cp(1252)))[4],
-              "");
-    EXPECT_EQ(cells(checkBytes(kEps + "%%BoundingBox: 0 0 1e999 5\r", cp(1252)))[4], "");
+    EXPECT_EQ(
+        cell(cells(kEps + "%%BoundingBox: " + std::string(5 << 20, '9'), 1252), kCheckArtboard),
+        "");
+    EXPECT_EQ(cell(cells(kEps + "%%BoundingBox: 0 0 1e999 5\r", 1252), kCheckArtboard), "");
 }
 
-// The corpus shows each rule on files made by Illustrator and others.
+// The corpus shows each rule on files made by Illustrator and others: XMP plates (CM, CY,
+// K), transparency, xapTPg: prefixes, DSC plates with custom colours, the app from
+// %%AI8_CreatorVersion, formats written by number and by name (CS4), saved down (CS5 as CS3,
+// CC as CS), and Creators that name no Illustrator version (AutoTrace, sK1, TCPDF).
 TEST(Check, CorpusFiles) {
     MORVANE_REQUIRE_CORPUS();
     struct Case {
         const char* file;
-        std::vector<std::string> cells;  // fonts, links, missing, colour, artboard
+        std::vector<std::string> row;  // as in EachRuleOnItsFixture
     };
     const Case cases[] = {
         {"cc24-n877rv-panel.ai",
-         {"2: Arial-BoldMT, ArialMT", "0/0", "", "RGB", "990.6 × 254.0 mm"}},
+         {"2: Arial-BoldMT, ArialMT", "0 / 0 件", "", "RGB", "990.6 × 254.0 mm", "CY", "なし",
+          "なし", "1", "2024 (28.3.0)", "2020", "フォント 2、RGB、CS6 で開けない"}},
         {"cc17-requests-logo.ai",
-         {"2: OperatorMonoSSm-BookItalic, Palatino-Bold", "0/0", "", "RGB", "361.2 × 451.6 mm"}},
-        {"cs4-imagemagick-logo.ai", {"1: Helvetica-Bold", "0/0", "", "CMYK", "215.9 × 279.4 mm"}},
+         {"2: OperatorMonoSSm-BookItalic, Palatino-Bold", "0 / 0 件", "", "RGB", "361.2 × 451.6 mm",
+          "CMYK", "なし", "なし", "1", "CC 2017 (21.0.0)", "CC",
+          "フォント 2、RGB、CS6 で開けない"}},
+        {"cc17-turing-icon.ai",
+         {"1: HemiHeadRg-BoldItalic", "0 / 0 件", "", "RGB", "11.3 × 11.3 mm", "CM", "なし", "なし",
+          "1", "CC 2017 (21.0.0)", "CC", "フォント 1、RGB、CS6 で開けない"}},
+        {"cc21-minijinja-logo.ai",
+         {"", "0 / 0 件", "", "RGB", "493.9 × 352.8 mm", "CMYK", "なし", "なし", "1",
+          "2021 (25.4.1)", "2020", "RGB、CS6 で開けない"}},
+        {"cs4-imagemagick-logo.ai",
+         {"1: Helvetica-Bold", "0 / 0 件", "", "CMYK", "215.9 × 279.4 mm", "CMYK", "なし", "なし",
+          "1", "CS4 (14.0.0)", "CS4", "フォント 1"}},
+        {"cs4-doublecmd.ai",
+         {"", "0 / 0 件", "", "RGB", "35.3 × 35.3 mm", "CMYK", "あり", "なし", "1", "CS4 (14.0.0)",
+          "CS4", "RGB、透明"}},
         {"cs5-from-cs3-splash.ai",
-         {"2: ArialMT, FranklinGothic-Roman", "0/0", "", "RGB", "282.2 × 175.7 mm"}},
-        {"cs3-cascadelms.ai", {"", "0/0", "", "RGB", "5080.0 × 5080.0 mm"}},  // xapTPg:
-        {"cs3-gs-ghost.eps", {"", "0/0", "", "", "215.9 × 279.4 mm"}},
-        {"cc13-rutitlepage-bin.eps", {"", "0/0", "", "", "210.0 × 297.0 mm"}},
-        {"cc15-delta-logo-bin.eps", {"", "0/0", "", "", "185.9 × 35.3 mm"}},
-        {"ai9-dentaku-logo.ai", {"", "0/0", "", "CMYK", ""}},
-        {"ai1-golfer.eps", {"1: Helvetica-Bold", "0/0", "", "", "201.1 × 245.2 mm"}},
-        {"gnuplot-zero-bb.eps", {"1: Helvetica", "0/0", "", "", "162.3 × 124.2 mm"}},
-        {"photoshop7-cr.eps", {"", "0/0", "", "", "2.8 × 2.8 mm"}},
-        {"ai8-poster-logo.eps", {"", "0/0", "", "", "122.0 × 22.7 mm"}},
-        {"tcpdf-box.ai", {"", "0/0", "", "", "174.0 × 115.2 mm"}},
-        {"fuzz-dosheader.eps", {"", "0/0", "", "", ""}},
+         {"2: ArialMT, FranklinGothic-Roman", "0 / 0 件", "", "RGB", "282.2 × 175.7 mm", "CMYK",
+          "あり", "なし", "1", "CS5 (15.0.2)", "CS3", "フォント 2、RGB、透明"}},
+        {"cs3-cascadelms.ai",
+         {"", "0 / 0 件", "", "RGB", "5080.0 × 5080.0 mm", "CMYK", "なし", "なし", "1",
+          "CS3 (13.0.2)", "CS3", "RGB"}},
+        {"cs3-gs-ghost.eps",
+         {"", "0 / 0 件", "", "", "215.9 × 279.4 mm", "CMYK", "なし", "なし", "1", "CS3 (13.0.1)",
+          "CS3", ""}},
+        {"cc13-rutitlepage-bin.eps",
+         {"", "0 / 0 件", "", "", "210.0 × 297.0 mm", "K", "なし", "なし", "1", "CC (17.1.0)", "CS",
+          ""}},
+        {"cc15-delta-logo-bin.eps",
+         {"", "0 / 0 件", "", "", "185.9 × 35.3 mm", "CMYK", "なし", "なし", "1",
+          "CC 2015 (19.0.0)", "CC", "CS6 で開けない"}},
+        {"cc20-uantwerp-r243.eps",
+         {"", "0 / 0 件", "", "", "51.2 × 15.2 mm", "", "", "", "", "", "2020", "CS6 で開けない"}},
+        {"cc21-uantwerp-mac.eps",
+         {"", "0 / 0 件", "", "", "137.5 × 36.0 mm", "", "", "", "", "", "2021", "CS6 で開けない"}},
+        {"cs4-tud-ddc03.eps",
+         {"", "0 / 0 件", "", "", "50.7 × 18.1 mm", "", "", "", "", "", "CS4", ""}},
+        {"ai9-dentaku-logo.ai",
+         {"", "0 / 0 件", "", "CMYK", "", "CMYK", "", "", "", "Illustrator 9 (9.0)",
+          "Illustrator 9", ""}},
+        {"ai10as8-fithesis-bin.eps",
+         {"", "0 / 0 件", "", "", "100.0 × 100.0 mm", "K", "", "", "", "Illustrator 10 (10.0)",
+          "Illustrator 8", ""}},
+        {"ai55-tk-logo.eps",
+         {"", "0 / 0 件", "", "", "42.0 × 63.6 mm", "CMY + TCL RED", "", "", "", "",
+          "Illustrator 5.5", "特色"}},
+        {"ai8-debian-color.eps",
+         {"", "0 / 0 件", "", "", "51.4 × 20.8 mm", "K + PANTONE Rubine Red 2X CVC", "", "", "",
+          "Illustrator 8 (8)", "Illustrator 8", "特色"}},
+        {"ai3-penguin.eps",
+         {"", "0 / 0 件", "", "", "81.5 × 95.2 mm", "K", "", "", "", "", "Illustrator 3", ""}},
+        {"ai5-ulthese-bin-cr.eps",
+         {"", "0 / 0 件", "", "", "109.5 × 45.1 mm", "CMYK", "", "", "", "Illustrator 8 (8)",
+          "Illustrator 5", ""}},
+        {"ai1-golfer.eps",
+         {"1: Helvetica-Bold", "0 / 0 件", "", "", "201.1 × 245.2 mm", "", "", "", "", "", "",
+          "フォント 1"}},
+        {"gnuplot-zero-bb.eps",
+         {"1: Helvetica", "0 / 0 件", "", "", "162.3 × 124.2 mm", "", "", "", "", "", "",
+          "フォント 1"}},
+        {"photoshop7-cr.eps",
+         {"", "0 / 0 件", "", "", "2.8 × 2.8 mm", "CMYK", "", "", "", "", "", ""}},
+        {"ai8-poster-logo.eps",
+         {"", "0 / 0 件", "", "", "122.0 × 22.7 mm", "K", "", "", "", "Illustrator 8 (8.0.1)",
+          "Illustrator 8", ""}},
+        {"autotrace-europass.eps",
+         {"", "0 / 0 件", "", "", "1501.4 × 829.7 mm", "", "", "", "", "", "", ""}},
+        {"sk1-sample.ai", {"", "0 / 0 件", "", "", "75.6 × 26.5 mm", "", "", "", "", "", "", ""}},
+        {"tcpdf-box.ai", {"", "0 / 0 件", "", "", "174.0 × 115.2 mm", "", "", "", "", "", "", ""}},
+        {"fuzz-dosheader.eps", {"", "0 / 0 件", "", "", "", "", "", "", "", "", "", ""}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        const fs::path path = test::corpusDir() / c.file;
-        const std::string bytes = test::readAll(path);
-        const CheckResult r = checkBytes(bytes, cp(1252));
-        EXPECT_EQ(cells(r), c.cells);
-        EXPECT_EQ(checkBytes(bytes, cp(1252), 71), r);
+        const std::string bytes = test::readAll(test::corpusDir() / c.file);
+        EXPECT_EQ(cells(bytes, 1252), c.row);
+        EXPECT_EQ(checkBytes(bytes, cp(1252), 71), checkBytes(bytes, cp(1252)));
     }
 }
 
-// The cells that need a look, and why, follow the cells themselves.
-TEST(Check, WarningsFollowTheCells) {
-    const std::vector<std::u16string> clean = {u"a.ai", u"",     u"2/2",
-                                               u"",     u"CMYK", u"210.0 × 297.0 mm"};
-    EXPECT_EQ(checkWarnings(clean), std::vector<std::u16string>(kCheckColumns));
-    const auto why = checkWarnings({u"a.ai", u"2: A, B", u"1/2", u"map.png", u"RGB", u""});
+// The plates: the XMP's list when it has one (even an empty one), else the DSC's process
+// colours and then its custom colours.
+TEST(Check, PlatesFromXmpOrTheComments) {
+    const auto plates = [](const std::string& items) {
+        return "<xmpTPg:PlateNames><rdf:Seq>" + items + "</rdf:Seq></xmpTPg:PlateNames>";
+    };
+    const std::string dsc = kEps +
+                            "%%DocumentProcessColors: Cyan Magenta Yellow Black\r\n"
+                            "%%DocumentCustomColors: (PANTONE 185 C)\r\n";
+    const std::pair<std::string, std::string> cases[] = {
+        {dsc + packet(plates("<rdf:li>PANTONE 185 C</rdf:li><rdf:li>DIC 156</rdf:li>")),
+         "PANTONE 185 C + DIC 156"},
+        {dsc + packet(plates("<rdf:li>Black</rdf:li><rdf:li>Cyan</rdf:li><rdf:li>Cyan</rdf:li>")),
+         "CK"},
+        {dsc + packet(plates("<rdf:li>Magenta</rdf:li><rdf:li> Yellow </rdf:li>")), "MY"},
+        {dsc + packet(plates("")), ""},
+        {dsc + packet(""), "CMYK + PANTONE 185 C"},
+        {kEps + "%%DocumentProcessColors: Black\r%%DocumentCustomColors: (DIC 156) Gold\r",
+         "K + DIC 156 + Gold"},
+        {kEps + "%%DocumentCustomColors: (PANTONE 185 C)\n", "PANTONE 185 C"},
+        {kEps + "%%DocumentCustomColors: (A \\050B\\051 \\(C\\) (D)) (E\n", "A (B) (C) (D) + E"},
+        {kEps + "%%DocumentProcessColors: (atend)\r\n%%Trailer\r\n"
+                "%%DocumentProcessColors: Cyan\r\n%%+ Black\r\n",
+         "CK"},
+        {kEps + "%%DocumentProcessColors:\r\n", ""},
+    };
+    for (const auto& [bytes, cellText] : cases)
+        EXPECT_EQ(cell(cells(bytes, 1252), kCheckPlates), cellText) << bytes;
+
+    // Names in the ANSI code page: a trail byte 0x5C (ソ, 表) escapes nothing.
+    const std::string sjis =
+        kEps + encode(test::cp932(), u"%%DocumentCustomColors: (特色ソ) (表\\050x\\051)\r\n");
+    EXPECT_EQ(cell(cells(sjis, 932), kCheckPlates), "特色ソ + 表(x)");
+}
+
+// Transparency, overprint and the number of artboards: the document's own, as element or
+// attribute; a value that is no XMP Boolean or count says nothing.
+TEST(Check, DocumentPropertiesAsElementOrAttribute) {
+    struct Case {
+        std::string props, transparency, overprint, artboards;
+    };
+    const Case cases[] = {
+        {"<xmpTPg:HasVisibleTransparency>True</xmpTPg:HasVisibleTransparency>"
+         "<xmpTPg:HasVisibleOverprint>False</xmpTPg:HasVisibleOverprint>"
+         "<xmpTPg:NPages>12</xmpTPg:NPages>",
+         "あり", "なし", "12"},
+        {"<xmpTPg:HasVisibleTransparency>false</xmpTPg:HasVisibleTransparency>"
+         "<xmpTPg:HasVisibleOverprint>true</xmpTPg:HasVisibleOverprint>"
+         "<xmpTPg:NPages> 2 </xmpTPg:NPages>",
+         "なし", "あり", "2"},
+        {"<xmpTPg:HasVisibleTransparency>yes</xmpTPg:HasVisibleTransparency>"
+         "<xmpTPg:NPages>-1</xmpTPg:NPages>",
+         "", "", ""},
+        {"<xmpTPg:NPages>two</xmpTPg:NPages>", "", "", ""},
+        {"<xmpTPg:NPages>99999999999</xmpTPg:NPages>", "", "", ""},
+        // The first value counts.
+        {"<xmpTPg:NPages>2</xmpTPg:NPages><xmpTPg:NPages>5</xmpTPg:NPages>", "", "", "2"},
+        // Other documents' descriptions, deeper down, do not count.
+        {"<xmpMM:Pantry><rdf:Bag><rdf:li><rdf:Description xmpTPg:NPages=\"4\" "
+         "xmpTPg:HasVisibleOverprint=\"True\"/></rdf:li></rdf:Bag></xmpMM:Pantry>",
+         "", "", ""},
+    };
+    for (const Case& c : cases) {
+        const auto row = cells("%PDF-1.5\n" + packet(c.props), 1252);
+        EXPECT_EQ(cell(row, kCheckTransparency), c.transparency) << c.props;
+        EXPECT_EQ(cell(row, kCheckOverprint), c.overprint) << c.props;
+        EXPECT_EQ(cell(row, kCheckArtboardCount), c.artboards) << c.props;
+    }
+    // Attributes of the document's description, in any prefix bound to the namespace.
+    const std::string attributes =
+        "%PDF-1.5\n<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+        "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"><rdf:Description "
+        "rdf:about=\"\" xmlns:p=\"http://ns.adobe.com/xap/1.0/t/pg/\" p:NPages=\"3\" "
+        "p:HasVisibleTransparency=\"False\" p:HasVisibleOverprint=\"True\" "
+        "xmlns:q=\"http://example.com/\" q:NPages=\"9\"/></rdf:RDF></x:xmpmeta>";
+    const auto row = cells(attributes, 1252);
+    EXPECT_EQ(cell(row, kCheckTransparency), "なし");
+    EXPECT_EQ(cell(row, kCheckOverprint), "あり");
+    EXPECT_EQ(cell(row, kCheckArtboardCount), "3");
+}
+
+// アプリ: %%AI8_CreatorVersion, else an Illustrator's xmp:CreatorTool; 保存形式: the
+// Creator after %!PS-Adobe-3.0, the detail view's value.
+TEST(Check, AppAndFormatByName) {
+    struct Case {
+        const char16_t *ai8, *creatorTool, *creator;
+        const char *app, *format;
+    };
+    const Case cases[] = {
+        {u"23.0.1", u"Adobe Illustrator CC 2019 (Windows)", u"Adobe Illustrator(R) 17.0",
+         "CC 2019 (23.0.1)", "CC"},
+        {u"16.0.0", u"", u"Adobe Illustrator(R) 16.0", "CS6 (16.0.0)", "CS6"},
+        {u" 8 ", u"", u"Adobe Illustrator(TM) 3.2", "Illustrator 8 (8)", "Illustrator 3"},
+        {u"", u"Adobe Illustrator CS6 (Windows)", u"Adobe Illustrator(R) 15.0", "CS6", "CS5"},
+        {u"", u"Adobe Illustrator CC 22.1 (Macintosh)", u"", "CC 2018 (22.1)", ""},
+        {u"", u"Adobe Illustrator 28.3 (Macintosh)", u"Adobe Illustrator(R) 24.0", "2024 (28.3)",
+         "2020"},
+        {u"", u"Adobe Illustrator CC 2015 (Macintosh)", u"Adobe Illustrator 25.0 (Macintosh)",
+         "CC 2015", "2021"},
+        {u"not a number", u"Adobe Photoshop CC 2019 (Windows)", u"Adobe Illustrator CS4", "",
+         "CS4"},
+        {u"", u"", u"Adobe Illustrator by AutoTrace version 0.31", "", ""},
+        {u"", u"", u"Adobe Illustrator exported by sK1", "", ""},
+        {u"", u"", u"Adobe Illustrator", "", ""},
+        {u"", u"", u"CorelDRAW X6", "", ""},
+        {u"31.0.1", u"", u"Adobe Illustrator(R) 31.0", "31.x (31.0.1)", "31.x"},
+    };
+    for (const Case& c : cases) {
+        InspectionResult r;
+        r.ai8 = c.ai8;
+        r.creatorTool = c.creatorTool;
+        r.creator = c.creator;
+        const auto row = checkCells(r, {});
+        EXPECT_EQ(toUtf8(row[kCheckApp - 1]), c.app) << toUtf8(c.creator);
+        EXPECT_EQ(toUtf8(row[kCheckFormat - 1]), c.format) << toUtf8(c.creator);
+    }
+}
+
+// The cells that need a look, and why, follow the cells themselves; 注意 says every mark
+// in short words, in the columns' order.
+TEST(Check, WarningsAndNotesFollowTheCells) {
+    std::vector<std::u16string> row = {
+        u"a.ai", u"",  u"2 / 2 件",     u"",    u"CMYK", u"210.0 × 297.0 mm", u"CMYK", u"なし",
+        u"なし", u"1", u"CS6 (16.0.0)", u"CS6", u""};
+    EXPECT_EQ(checkWarnings(row, {}), std::vector<std::u16string>(kCheckColumns));
+    EXPECT_EQ(checkNotes(row, {}), u"");
+
+    row = {u"a.ai",
+           u"2: A, B",
+           u"1 / 3 件",
+           u"map.png, a, b.png",
+           u"RGB",
+           u"",
+           u"CMY + PANTONE 185 C + DIC 156",
+           u"あり",
+           u"あり",
+           u"3",
+           u"2024 (28.3)",
+           u"2020",
+           u""};
+    const auto why = checkWarnings(row, {});
     EXPECT_EQ(toUtf8(why[kCheckFonts]),
               "アウトライン化されていない文字があります。フォントが必要です（2 書体）。");
-    EXPECT_EQ(toUtf8(why[kCheckLinks]), "リンクファイルが見つかりません: map.png");
+    EXPECT_EQ(toUtf8(why[kCheckLinks]), "リンクファイルが見つかりません: map.png, a, b.png");
     EXPECT_EQ(why[kCheckMissing], why[kCheckLinks]);
     EXPECT_EQ(toUtf8(why[kCheckColour]), "カラーモードが RGB です。印刷には CMYK が必要です。");
-    EXPECT_TRUE(why[kCheckName].empty() && why[kCheckArtboard].empty());
-    EXPECT_EQ(checkWarnings({u"short row"}).size(), std::size_t(kCheckColumns));
+    EXPECT_EQ(toUtf8(why[kCheckPlates]),
+              "特色 PANTONE 185 C、DIC 156 が使われています。4 "
+              "色印刷ではプロセスカラーに変換してください。");
+    EXPECT_EQ(toUtf8(why[kCheckTransparency]),
+              "透明効果が使われています。出力の前に分割・統合が必要な場合があります。");
+    EXPECT_EQ(toUtf8(why[kCheckOverprint]),
+              "オーバープリントが設定されています。意図したものか確認してください。");
+    EXPECT_EQ(toUtf8(why[kCheckArtboardCount]), "アートボードが 3 個あります。");
+    EXPECT_EQ(toUtf8(why[kCheckFormat]),
+              "このファイルは 2020 形式で保存されています。CS6 では開けません。");
+    EXPECT_TRUE(why[kCheckName].empty() && why[kCheckArtboard].empty() && why[kCheckApp].empty() &&
+                why[kCheckNotes].empty());
+    EXPECT_EQ(toUtf8(checkNotes(row, {})),
+              "フォント 2、リンク切れ 2、RGB、特色、透明、オーバープリント、アートボード 3、CS6 "
+              "で開けない");
+
+    // The shop's setting decides the format's mark; a process-only or spot-only cell, one
+    // artboard, or an edited cell without a count decide the others.
+    EXPECT_EQ(toUtf8(checkNotes(row, {u"2020"})),
+              "フォント 2、リンク切れ 2、RGB、特色、透明、オーバープリント、アートボード 3");
+    EXPECT_EQ(toUtf8(checkWarnings(row, {u"CC 2019"})[kCheckFormat]),
+              "このファイルは 2020 形式で保存されています。CC 2019 では開けません。");
+    row = {u"a.ai", u"",  u"edited", u"x.png, y.png", u"", u"", u"DIC 156", u"",
+           u"",     u"1", u"",       u"CS5.1",        u""};
+    EXPECT_EQ(toUtf8(checkNotes(row, {u"CS5"})), "リンク切れ 2、特色、CS5 で開けない");
+    EXPECT_EQ(toUtf8(checkNotes(row, {u"CS6"})), "リンク切れ 2、特色");
+    row[kCheckPlates] = u"CMYK";
+    row[kCheckFormat] = u"31.x";
+    EXPECT_EQ(toUtf8(checkNotes(row, {u"2026"})), "リンク切れ 2、2026 で開けない");
+    EXPECT_EQ(checkWarnings({u"short row"}, {}).size(), std::size_t(kCheckColumns));
+}
+
+// Check cells are kept as text or numbers by a spreadsheet: no date for the links, and no
+// cell that begins like a formula, whatever the file says.
+TEST(Check, CellsASpreadsheetKeeps) {
+    const std::pair<std::u16string, std::u16string> cases[] = {
+        {u"=HYPERLINK(\"x\")", u"'=HYPERLINK(\"x\")"},
+        {u"+1", u"'+1"},
+        {u"-logo.png", u"'-logo.png"},
+        {u"@SUM(A1)", u"'@SUM(A1)"},
+        {u"\tx", u"'\tx"},
+        {u"＝1+1", u"'＝1+1"},
+        {u"a=b", u"a=b"},
+        {u"", u""},
+    };
+    for (const auto& [in, out] : cases) EXPECT_EQ(spreadsheetText(in), out) << toUtf8(in);
+
+    InspectionResult r;
+    r.check = CheckResult{};
+    r.check->plates = {u"-Spot", u"Black"};
+    r.links = nowhere().status({u"C:\\x\\=cmd|' calc'!A0.png"}, "/in/a.ai");
+    const auto row = checkCells(r, {});
+    EXPECT_EQ(row[kCheckLinks - 1], u"0 / 1 件");
+    EXPECT_EQ(row[kCheckMissing - 1], u"'=cmd|' calc'!A0.png");
+    EXPECT_EQ(row[kCheckPlates - 1], u"K + -Spot");
+    r.check->plates = {u"-Spot"};
+    EXPECT_EQ(checkCells(r, {})[kCheckPlates - 1], u"'-Spot");
+
+    // The file name too, in the check view only.
+    Table simple = makeView(View::Simple), detail = makeView(View::Detail),
+          check = makeView(View::Check), list = emptyList();
+    ViewsSink sink(simple, detail, list, &check);
+    sink.name(u"=1+1.ai", u"=1+1.ai");
+    sink.results(r);
+    EXPECT_EQ(check.cell(kCheckName, 1), u"'=1+1.ai");
+    EXPECT_EQ(simple.cell(0, 1), u"=1+1.ai");
 }
 
 // Inside the inspection's pass the check reads the same as on its own, across the pass's
@@ -366,8 +709,9 @@ TEST(Check, WarningsFollowTheCells) {
 TEST(Check, ReadInTheInspectionsPass) {
     test::TempDir tmp;
     std::vector<fs::path> files;
-    for (const char* f : {"links-manifest.ai", "fonts-xap.eps", "fonts-attributes.ai",
-                          "dsc-atend.eps", "dsc-sjis.eps"})
+    for (const char* f :
+         {"links-manifest.ai", "fonts-xap.eps", "fonts-attributes.ai", "dsc-atend.eps",
+          "dsc-sjis.eps", "spot-colours.ai", "pantry.ai", "dsc-plates.eps"})
         files.push_back(test::dataDir() / "check" / f);
     // Markers and a packet across the end of the pass's first piece, which leaves the
     // check's look-ahead for the next one.
@@ -388,9 +732,11 @@ TEST(Check, ReadInTheInspectionsPass) {
             if (e.path().extension() == ".ai" || e.path().extension() == ".eps")
                 files.push_back(e.path());
     }
+    // One reader for every file, as a batch keeps it, reads each as a new one would.
+    CheckReader reader(cp(1252));
     for (const auto& f : files) {
         SCOPED_TRACE(f.string());
-        CheckReader reader(cp(932));
+        reader.reset(cp(932));
         const InspectionResult r = inspectFile(f, test::cp932(), &reader);
         EXPECT_EQ(r, inspectFile(f, test::cp932()));
         EXPECT_EQ(reader.finish(), checkBytes(test::readAll(f), cp(932), kAllAtOnce));

@@ -5,7 +5,10 @@
 #include "support.hpp"
 #include "textfile/comma.hpp"
 #include "textfile/textfile.hpp"
+#include "versions/versions.hpp"
 #include "views/views.hpp"
+
+#include <algorithm>
 
 using namespace morvane;
 using Fields = std::vector<std::u16string>;
@@ -149,7 +152,16 @@ TEST(ConversionList, LoadsEveryLineAsARow) {
     Table list(2, 2);
     EXPECT_EQ(loadList(list, dir.path() / "none.ini", cp932()), ListLoad::Missing);
     EXPECT_EQ(rowsOf(list), (std::vector<Fields>{{u"", u""}, {u"", u""}}));
-    EXPECT_EQ(toUtf8(kListMissingWarning), "変換リスト [mrv.ini] が見つかりません。");
+    // The empty device is an empty list, not a missing one nor a device refused.
+    int nulls = 0;
+    for (const char* device : {"/dev/null", "NUL"}) {
+        if (!platform::isNullDevice(device)) continue;
+        ++nulls;
+        Table none(2, 2);
+        EXPECT_EQ(loadList(none, device, cp932()), ListLoad::Loaded);
+        EXPECT_EQ(rowsOf(none), (std::vector<Fields>{{u"", u""}, {u"", u""}}));
+    }
+    EXPECT_EQ(nulls, 1);
 }
 
 TEST(ConversionList, SavedListLoadsBackCellForCell) {
@@ -167,6 +179,101 @@ TEST(ConversionList, SavedListLoadsBackCellForCell) {
     // Saving the empty start list writes two lines of one comma each.
     saveList(Table(2, 2), file, cp932());
     EXPECT_EQ(test::readAll(file), ",\r\n,\r\n");
+}
+
+// The same list as Shift_JIS (CP932), UTF-8 and UTF-8 with a byte-order mark, as
+// Notepad saves it: read alike, and saved back in the encoding it came in.
+TEST(ConversionList, ReadsAndSavesAListInTheEncodingItWasSavedIn) {
+    test::TempDir dir;
+    const auto file = dir.path() / "mrv.ini";
+    const std::vector<Fields> rows = {{u"変換前", u"変換後"},
+                                      {u"Adobe Illustrator(R) 24.0", u"イラレ2020"},
+                                      {u"16.0.0", u"ＣＳ６"}};
+    const std::string utf8 =
+        "変換前,変換後\r\n\"Adobe Illustrator(R) 24.0\",イラレ2020\r\n16.0.0,ＣＳ６\r\n";
+    const std::string sjis = encodeTextLines(
+        {u"変換前,変換後", u"\"Adobe Illustrator(R) 24.0\",イラレ2020", u"16.0.0,ＣＳ６"}, cp932());
+    const struct {
+        std::string bytes;
+        TextEncoding encoding;
+    } cases[] = {
+        {sjis, TextEncoding::Ansi},
+        {utf8, TextEncoding::Utf8},
+        {"\xEF\xBB\xBF" + utf8, TextEncoding::Utf8Bom},
+    };
+    for (const auto& c : cases) {
+        test::writeAll(file, c.bytes);
+        Table list(2, 2);
+        TextEncoding found = TextEncoding::Ansi;
+        EXPECT_EQ(loadList(list, file, cp932(), &found), ListLoad::Loaded);
+        EXPECT_EQ(found, c.encoding);
+        EXPECT_EQ(rowsOf(list), rows);
+        saveList(list, file, cp932(), found);
+        EXPECT_EQ(test::readAll(file), c.bytes);
+    }
+    // ASCII alone, and bytes that are no UTF-8, stay in the code page as before.
+    const std::pair<std::string, Fields> ansi[] = {
+        {"raw,name\r\n", {u"raw", u"name"}},
+        {"caf\xE9,\x80\r\n", {u"café", u"€"}},
+        {"\xEF\xBB,x\r\n", {u"ï»", u"x"}},  // a mark cut short
+    };
+    for (const auto& [bytes, heading] : ansi) {
+        test::writeAll(file, bytes);
+        Table list(2, 2);
+        TextEncoding found = TextEncoding::Utf8;
+        loadList(list, file, cp1252(), &found);
+        EXPECT_EQ(found, TextEncoding::Ansi);
+        EXPECT_EQ(list.row(0), heading);
+    }
+}
+
+// The list that stands in for a missing mrv.ini names every format from the one version
+// table, so the simple view and the check view never disagree.
+TEST(ConversionList, BuiltInListNamesEveryFormatByTheVersionTable) {
+    const Table list = builtInList();
+    EXPECT_EQ(list.row(0), (Fields{u"元の表記", u"表示名"}));
+    EXPECT_EQ(list.fixedRows(), 1);
+    std::vector<VersionNumber> covered;
+    for (int r = 1; r < list.rowCount(); ++r) {
+        const std::u16string key = list.cell(0, r);
+        std::u16string_view number(key);
+        for (std::u16string_view mark : {u"Adobe Illustrator(R) ", u"Adobe Illustrator(TM) "})
+            if (number.starts_with(mark)) number.remove_prefix(mark.size());
+        const auto v = parseVersionNumber(number);
+        ASSERT_TRUE(v && number.size() < key.size()) << toUtf8(key);
+        EXPECT_EQ(list.cell(1, r), versionName(*v)) << toUtf8(key);
+        covered.push_back(*v);
+    }
+    for (const VersionNumber& v : headerFormats())
+        EXPECT_NE(std::find(covered.begin(), covered.end(), v), covered.end()) << v.major;
+
+    Table simple = makeView(View::Simple);
+    simple.setRowCount(8);
+    const std::pair<const char16_t*, const char16_t*> named[] = {
+        {u"Adobe Illustrator(TM) 3.2", u"Illustrator 3"},
+        {u"Adobe Illustrator(TM) 5.5", u"Illustrator 5.5"},
+        {u"Adobe Illustrator(R) 8.0", u"Illustrator 8"},
+        {u"Adobe Illustrator(R) 11.0", u"CS"},
+        {u"Adobe Illustrator(R) 16.0", u"CS6"},
+        {u"Adobe Illustrator(R) 17.0", u"CC"},
+        {u"Adobe Illustrator(R) 24.0", u"2020"},
+    };
+    for (int r = 0; r < 7; ++r) simple.setRow(r + 1, {u"f.ai", u"16.0.0", named[r].first});
+    ListConvert(simple, list);
+    for (int r = 0; r < 7; ++r)
+        EXPECT_EQ(simple.row(r + 1), (Fields{u"f.ai", u"16.0.0", named[r].second}));
+
+    // Saved where the code page holds its heading; elsewhere in UTF-8, which keeps it.
+    test::TempDir dir;
+    const auto file = dir.path() / "mrv.ini";
+    for (const CodePageTable* cp : {&cp932(), &cp1252()}) {
+        const TextEncoding encoding = newListEncoding(list, *cp);
+        EXPECT_EQ(encoding, cp == &cp932() ? TextEncoding::Ansi : TextEncoding::Utf8Bom);
+        saveList(list, file, *cp, encoding);
+        Table back(2, 2);
+        loadList(back, file, *cp);
+        EXPECT_EQ(rowsOf(back), rowsOf(list));
+    }
 }
 
 TEST(ConversionList, ConvertsVersionCellsByTheFirstMatchingEntry) {

@@ -454,16 +454,20 @@ TEST(InspectBatch, GoesOnPastAFailingFile) {
     // Text typed into the empty row before the batch does not stay beside a failing name.
     check2.setCell(kCheckColour, 1, u"typed");
     FileRows files;
-    ViewsSink sink2(simple2, detail2, list, &check2, &files);
+    ViewsSink sink2(simple2, detail2, list, &check2, {}, &files);
     InspectionContext ctx2{platform::codePage(1252), nullptr, &sink2, nullptr};
     EXPECT_FALSE(inspectBatch(paths, ctx2));
     EXPECT_EQ(rows(simple2), (Rows{{u"a.eps", u"", u"new"},
                                    {u"b.ai", u"", u""},
                                    {u"c.eps", u"", u"new"},
                                    {u"", u"", u""}}));
-    EXPECT_EQ(check2.row(2), (std::vector<std::u16string>{u"b.ai", u"", u"", u"", u"", u""}));
     EXPECT_EQ(check2.rowCount(), simple2.rowCount());
     ASSERT_EQ(files.size(), 4u);
+    // The check row says why in its 注意.
+    std::vector<std::u16string> failedRow(kCheckColumns);
+    failedRow[kCheckName] = u"b.ai";
+    failedRow[kCheckNotes] = files[2].failure;
+    EXPECT_EQ(check2.row(2), failedRow);
     EXPECT_EQ(files[1].path, paths[0]);
     EXPECT_EQ(files[2].path, paths[1]);
     EXPECT_EQ(toUtf8(files[2].failure), failed[0]);
@@ -524,7 +528,7 @@ TEST(InspectBatch, StopsWhereAskedAndConvertsWhatWasInspected) {
     for (const auto& c : cases) {
         Table simple = makeView(View::Simple), detail = makeView(View::Detail);
         FileRows files;
-        ViewsSink views(simple, detail, list, nullptr, &files);
+        ViewsSink views(simple, detail, list, nullptr, {}, &files);
         Stopper sink(views);
         sink.at = c.at;
         InspectionContext ctx{platform::codePage(1252), nullptr, &sink, nullptr};

@@ -53,4 +53,57 @@ TEST(Versions, EveryNameStandsForItsFirstNumberAndSortsByIt) {
     }
     EXPECT_EQ(versionOfName(u"CS6"), (VersionNumber{16, 0}));
     EXPECT_FALSE(versionOfName(u"cs6"));
+    // A version later than the table, as versionName writes it.
+    EXPECT_EQ(versionOfName(u"31.x"), (VersionNumber{31, 0}));
+    EXPECT_EQ(versionOfName(versionName({142, 3})), (VersionNumber{142, 0}));
+    for (const char16_t* not_a_name : {u"30.x", u"8.x", u"031.x", u".x", u"1000.x", u"31.y", u""})
+        EXPECT_FALSE(versionOfName(not_a_name)) << toUtf8(not_a_name);
+}
+
+// Illustrator as a file's text names it: by number after (R), (TM) or nothing, by name
+// (CS, CC, CC with a year or with a number), and the texts that name no version.
+TEST(Versions, IllustratorInAFilesText) {
+    struct Case {
+        const char16_t* text;
+        const char* name;    // "(none)": not an Illustrator version
+        const char* number;  // as the text gives it
+    };
+    const Case cases[] = {
+        {u"Adobe Illustrator(R) 8.0", "Illustrator 8", "8.0"},
+        {u"Adobe Illustrator(TM) 3.2", "Illustrator 3", "3.2"},
+        {u"Adobe Illustrator(TM) 5.5", "Illustrator 5.5", "5.5"},
+        {u"Adobe Illustrator(TM) 1.0b2-", "Illustrator 1", "1.0"},
+        {u"Adobe Illustrator\u00AE 10.0", "Illustrator 10", "10.0"},
+        {u"Adobe Illustrator(R) 24.3", "2020", "24.3"},
+        {u"Adobe Illustrator 25.0 (Macintosh)", "2021", "25.0"},
+        {u"Adobe Illustrator 28.3 (Macintosh)", "2024", "28.3"},
+        {u"Adobe Illustrator CS4", "CS4", ""},
+        {u"Adobe Illustrator CS", "CS", ""},
+        {u"Adobe Illustrator CS5.1 (Windows)", "CS5.1", ""},
+        {u"Adobe Illustrator CS6 (Windows)", "CS6", ""},
+        {u"Adobe Illustrator CC (Macintosh)", "CC", ""},
+        {u"Adobe Illustrator CC 2015 (Macintosh)", "CC 2015", ""},
+        {u"Adobe Illustrator CC 2015.3 (Windows)", "CC 2015.3", ""},
+        {u"Adobe Illustrator CC 22.1 (Macintosh)", "CC 2018", "22.1"},
+        {u"Adobe Illustrator CC 23.0 (Windows)", "CC 2019", "23.0"},
+        {u"Adobe Illustrator 2020", "2020", ""},
+        {u"Adobe Illustrator(R) 33.1", "33.x", "33.1"},
+        {u"Adobe Illustrator by AutoTrace version 0.31", "(none)", ""},
+        {u"Adobe Illustrator exported by sK1", "(none)", ""},
+        {u"Adobe Illustrator", "(none)", ""},
+        {u"Adobe Illustrator CSX", "(none)", ""},
+        {u"Adobe Illustrator(R)", "(none)", ""},
+        {u"Adobe Illustrator8.0", "(none)", ""},
+        {u"Adobe Photoshop CS6 (Windows)", "(none)", ""},
+        {u"CorelDRAW X6", "(none)", ""},
+        {u"", "(none)", ""},
+    };
+    for (const Case& c : cases) {
+        const auto v = illustratorVersion(c.text);
+        EXPECT_EQ(v ? toUtf8(v->name) : "(none)", c.name) << toUtf8(c.text);
+        if (v) {
+            EXPECT_EQ(toUtf8(v->number), c.number) << toUtf8(c.text);
+            EXPECT_EQ(versionName(v->version), v->name) << toUtf8(c.text);
+        }
+    }
 }

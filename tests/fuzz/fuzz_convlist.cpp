@@ -1,4 +1,5 @@
-// The conversion list: what was loaded, saved and loaded again is what was loaded.
+// The conversion list: what was loaded, saved in the encoding it came in and loaded again
+// is what was loaded.
 #include <unistd.h>
 
 #include <fstream>
@@ -30,9 +31,9 @@ const morvane::platform::Path& scratch() {
     return s.file;
 }
 
-morvane::Table load(const morvane::CodePageTable& cp) {
+morvane::Table load(const morvane::CodePageTable& cp, morvane::TextEncoding& encoding) {
     morvane::Table t(2, 2);
-    morvane::loadList(t, scratch(), cp);
+    morvane::loadList(t, scratch(), cp, &encoding);
     return t;
 }
 
@@ -50,10 +51,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const morvane::CodePageTable& cp = morvane::fuzz::pickCodePage(bytes);
     std::ofstream(scratch(), std::ios::binary | std::ios::trunc)
         .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    const morvane::Table first = load(cp);
-    morvane::saveList(first, scratch(), cp);
-    const morvane::Table second = load(cp);
+    morvane::TextEncoding was{}, is{};
+    const morvane::Table first = load(cp, was);
+    morvane::saveList(first, scratch(), cp, was);
+    const morvane::Table second = load(cp, is);
+    bool ok = same(first, second);
+    if (!ok && was == morvane::TextEncoding::Ansi && is != was) {
+        // Bytes that were no character of the code page were replaced on saving, and what
+        // was saved happens to be UTF-8: from then on the list stays as it is.
+        morvane::saveList(second, scratch(), cp, is);
+        ok = same(second, load(cp, was));
+    }
     std::filesystem::remove(scratch());
-    if (!same(first, second)) morvane::fuzz::broken();
+    if (!ok) morvane::fuzz::broken();
     return 0;
 }

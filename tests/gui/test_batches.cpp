@@ -91,8 +91,6 @@ TEST(Batch, AFailingFileIsMarkedOnEveryViewAndTheBatchGoesOn) {
     EXPECT_EQ(column(w.checkView(), 0), column(w.simpleView(), 0));
     EXPECT_EQ(w.simpleView().cell(1, 1), u"Illustrator 8") << "converted after failures";
     EXPECT_EQ(w.simpleView().row(2), (std::vector<std::u16string>{u"missing.eps", u"", u""}));
-    EXPECT_EQ(w.checkView().row(2),
-              (std::vector<std::u16string>{u"missing.eps", u"", u"", u"", u"", u""}));
     EXPECT_TRUE(h.dialogs.of("critical").empty());
     ASSERT_EQ(h.dialogs.of("list").size(), 1u);
     EXPECT_EQ(h.dialogs.of("list")[0].title, QStringLiteral("Morvane"));
@@ -104,8 +102,13 @@ TEST(Batch, AFailingFileIsMarkedOnEveryViewAndTheBatchGoesOn) {
     EXPECT_TRUE(h.dialogs.listItems[1].contains(path(gone)));
 
     // Every view marks the failing row's cells, each saying why; the file-name cell's tip
-    // gives the full path first. The rows read are not marked.
+    // gives the full path first. The rows read are not marked. The check row says why in
+    // its 注意, for the export too.
     const QString why = h.dialogs.listItems[0];
+    std::vector<std::u16string> failedRow(kCheckColumns);
+    failedRow[kCheckName] = u"missing.eps";
+    failedRow[kCheckNotes] = why.toStdU16String();
+    EXPECT_EQ(w.checkView().row(2), failedRow);
     for (StringGrid* g : {w.simpleGrid(), w.detailGrid(), w.checkGrid()}) {
         QAbstractItemModel* m = g->model();
         for (int c = 0; c < m->columnCount(); ++c) {

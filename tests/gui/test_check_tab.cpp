@@ -37,13 +37,17 @@ TEST(CheckTab, ABatchFillsItWithMarksClearEmptiesItExportWritesIt) {
     const Table& c = w.checkView();
     EXPECT_EQ(c.row(0),
               (std::vector<std::u16string>{u"ファイル名", u"使用フォント", u"リンク", u"リンク切れ",
-                                           u"カラーモード", u"アートボードサイズ"}));
+                                           u"カラーモード", u"アートボードサイズ", u"版", u"透明",
+                                           u"オーバープリント", u"アートボード", u"アプリ",
+                                           u"保存形式", u"注意"}));
     EXPECT_EQ(c.row(1),
-              (std::vector<std::u16string>{u"linked.ai", u"", u"1/4",
-                                           u"photo.psd, ロゴ & 地図.tif, 写真.jpg", u"CMYK", u""}));
-    EXPECT_EQ(c.row(2), (std::vector<std::u16string>{u"fonts-attributes.ai",
-                                                     u"2: Helvetica-Bold, Times-Roman", u"0/0", u"",
-                                                     u"RGB", u"215.9 × 279.4 mm"}));
+              (std::vector<std::u16string>{
+                  u"linked.ai", u"", u"1 / 4 件", u"photo.psd, ロゴ & 地図.tif, 写真.jpg", u"CMYK",
+                  u"", u"", u"", u"", u"", u"", u"2020", u"リンク切れ 3、CS6 で開けない"}));
+    EXPECT_EQ(c.row(2), (std::vector<std::u16string>{
+                            u"fonts-attributes.ai", u"2: Helvetica-Bold, Times-Roman", u"0 / 0 件",
+                            u"", u"RGB", u"215.9 × 279.4 mm", u"", u"", u"", u"", u"", u"CC",
+                            u"フォント 2、RGB、CS6 で開けない"}));
     EXPECT_EQ(c.cell(0, 3), u"ai8.eps");
     EXPECT_EQ(c.rowCount(), 5);
 
@@ -65,7 +69,10 @@ TEST(CheckTab, ABatchFillsItWithMarksClearEmptiesItExportWritesIt) {
         QStringLiteral("アウトライン化されていない文字があります。フォントが必要です（2 書体）。"));
     EXPECT_EQ(tip(1, kCheckColour),
               QStringLiteral("カラーモードが RGB です。印刷には CMYK が必要です。"));
-    EXPECT_FALSE(marked(1, kCheckLinks) || marked(1, kCheckArtboard));
+    EXPECT_FALSE(marked(1, kCheckLinks) || marked(1, kCheckArtboard) || marked(1, kCheckNotes));
+    // The format newer than the default setting, CS6.
+    EXPECT_EQ(tip(1, kCheckFormat),
+              QStringLiteral("このファイルは CC 形式で保存されています。CS6 では開けません。"));
     for (int col = 0; col < kCheckColumns; ++col) EXPECT_FALSE(marked(2, col)) << col;
 
     // The export of the active page writes the check view.
@@ -75,10 +82,11 @@ TEST(CheckTab, ABatchFillsItWithMarksClearEmptiesItExportWritesIt) {
     const std::string csv = readAll(out.path() / "check.csv");
     EXPECT_NE(csv.find(encode(cp1252(),
                               u"\r\nfonts-attributes.ai,\"2: Helvetica-Bold, "
-                              u"Times-Roman\",0/0,,RGB,\"215.9 × 279.4 mm\"\r\n")),
+                              u"Times-Roman\",\"0 / 0 件\",,RGB,\"215.9 × 279.4 mm\",,,,,,CC,"
+                              u"\"フォント 2、RGB、CS6 で開けない\"\r\n")),
               std::string::npos)
         << csv;
-    EXPECT_EQ(csv.substr(csv.size() - 7), ",,,,,\r\n");
+    EXPECT_EQ(csv.substr(csv.size() - 14), ",,,,,,,,,,,,\r\n");
 
     // 表示クリア empties it with the other views.
     w.clearOrInsertButton()->click();

@@ -193,6 +193,7 @@ TEST(Export, ProblemsOnlyShowsAndExportsTheMarkedRows) {
     // The marks follow the cells: a cell edited clean leaves the view.
     w.checkView().setCell(kCheckColour, 2, u"CMYK");
     w.checkView().setCell(kCheckFonts, 2, u"");
+    w.checkView().setCell(kCheckFormat, 2, u"CS6");
     EXPECT_EQ(w.checkGrid()->model()->rowCount(), 1);
     w.problemsOnlyBox()->setChecked(false);
     EXPECT_EQ(w.checkGrid()->model()->rowCount(), 5);

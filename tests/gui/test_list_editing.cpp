@@ -109,21 +109,44 @@ TEST(ListEditing, EditsInTheGridReachTheListAndTheHeadingIsNotEditable) {
     EXPECT_EQ(w.simpleView().cell(1, 1), u"typed, \"quoted\"");
 }
 
+// The built-in list is saved with the user's edits: in UTF-8 where the code page (1252
+// here) cannot hold its Japanese heading.
 TEST(ListEditing, SaveWritesTheListAndSaysSo) {
     Harness h;
-    TF_main& w = h.start();  // no mrv.ini: two empty rows
+    TF_main& w = h.start();  // no mrv.ini: the built-in list
     w.pages()->setCurrentWidget(w.listPage());
-    w.openOrSaveButton()->click();
-    EXPECT_EQ(readAll(h.listFile()), ",\r\n,\r\n");
-    ASSERT_EQ(h.dialogs.of("information").size(), 1u);
-    EXPECT_EQ(h.dialogs.of("information")[0].text, QStringLiteral("保存しました。"));
-
     w.conversionList().setRow(1, {u" lead", u"a,b"});
     w.openOrSaveButton()->click();
+    ASSERT_EQ(h.dialogs.of("information").size(), 1u);
+    EXPECT_EQ(h.dialogs.of("information")[0].text, QStringLiteral("保存しました。"));
+    const std::string saved = readAll(h.listFile());
+    EXPECT_EQ(saved.rfind("\xEF\xBB\xBF元の表記,表示名\r\n\" lead\",\"a,b\"\r\n"
+                          "\"Adobe Illustrator(TM) 3.2\",\"Illustrator 3\"\r\n",
+                          0),
+              0u);
+
     Harness again;
-    again.writeList(readAll(h.listFile()));
-    EXPECT_EQ(again.start().conversionList().row(1),
-              (std::vector<std::u16string>{u" lead", u"a,b"}));
+    again.writeList(saved);
+    const Table& back = again.start().conversionList();
+    EXPECT_TRUE(again.dialogs.boxes.empty());
+    ASSERT_EQ(back.rowCount(), w.conversionList().rowCount());
+    for (int r = 0; r < back.rowCount(); ++r) EXPECT_EQ(back.row(r), w.conversionList().row(r));
+    EXPECT_EQ(back.row(1), (std::vector<std::u16string>{u" lead", u"a,b"}));
+}
+
+// A list Notepad saved in UTF-8 converts like its code-page twin and is saved back so.
+TEST(ListEditing, AUtf8ListIsSavedBackInUtf8) {
+    for (const std::string mark : {"", "\xEF\xBB\xBF"}) {
+        Harness h;
+        h.writeList(mark + "元,名\r\n8.0.0,イラレ８\r\n");
+        TF_main& w = h.start({guiData("ai8.eps")});
+        EXPECT_TRUE(h.dialogs.boxes.empty());
+        EXPECT_EQ(w.simpleView().cell(1, 1), u"イラレ８");
+        w.pages()->setCurrentWidget(w.listPage());
+        w.conversionList().setCell(1, 1, u"イラレ 8");
+        w.openOrSaveButton()->click();
+        EXPECT_EQ(readAll(h.listFile()), mark + "元,名\r\n8.0.0,\"イラレ 8\"\r\n");
+    }
 }
 
 TEST(ListEditing, FailedSaveIsReportedWithoutTheSuccessMessageAndTheGridKeepsItsText) {

@@ -51,22 +51,22 @@ TEST(Startup, WithoutArgumentsTheViewsHoldTheirHeadingsAndOneEmptyRow) {
     EXPECT_FALSE(w.pages()->isTabVisible(w.pages()->indexOf(w.sourcePage())));
 }
 
-TEST(Startup, MissingListWarnsBeforeTheMainWindowAndTheCommandLineBatchStillRuns) {
+// Without mrv.ini the built-in list names the formats, without a word.
+TEST(Startup, MissingListIsTheBuiltInOneAndTheCommandLineBatchUsesIt) {
     Harness h;
     ProgressShowSpy spy;
     TF_main& w = h.start({guiData("ai8.eps"), guiData("ai10.eps"), guiData("cs6.ai")});
-    ASSERT_EQ(h.dialogs.boxes.size(), 1u);
-    EXPECT_EQ(h.dialogs.boxes[0].kind, QStringLiteral("warning"));
-    EXPECT_EQ(h.dialogs.boxes[0].text, QStringLiteral("変換リスト [mrv.ini] が見つかりません。"));
-    EXPECT_FALSE(h.dialogs.boxes[0].mainVisible);
+    EXPECT_TRUE(h.dialogs.boxes.empty());
     EXPECT_EQ(spy.mainVisibleAtShow, std::vector<bool>{false});
     EXPECT_FALSE(w.isVisible());
-    // The list: a heading and one entry, all empty.
-    EXPECT_EQ(w.conversionList().rowCount(), 2);
+    const Table builtIn = builtInList();
+    ASSERT_EQ(w.conversionList().rowCount(), builtIn.rowCount());
+    for (int r = 0; r < builtIn.rowCount(); ++r)
+        EXPECT_EQ(w.conversionList().row(r), builtIn.row(r));
     EXPECT_EQ(w.conversionList().fixedRows(), 1);
-    EXPECT_EQ(
-        column(w.simpleView(), 0),
-        (std::vector<std::u16string>{u"ファイル名", u"ai8.eps", u"ai10.eps", u"cs6.ai", u""}));
+    EXPECT_EQ(column(w.simpleView(), 2),
+              (std::vector<std::u16string>{u"保存バージョン", u"Illustrator 8",
+                                           u"Adobe Illustrator(R) 10", u"CS6", u""}));
     EXPECT_EQ(w.detailView().rowCount(), 5);
     EXPECT_FALSE(w.batchRunning());
     EXPECT_TRUE(w.progressWindow().isNull());
@@ -92,7 +92,7 @@ TEST(Startup, RegisteredSendToIsTickedAndRewrittenBeforeTheListLoads) {
     TF_main& w = h.start();
     EXPECT_TRUE(w.sendToBox()->isChecked());
     EXPECT_EQ(h.sendToCalls, (std::vector<std::string>{"exists", "write"}));
-    ASSERT_EQ(h.dialogs.boxes.size(), 1u);  // the list warning came after
+    EXPECT_TRUE(h.dialogs.boxes.empty());
     // The user's clicks register and unregister.
     w.sendToBox()->click();
     w.sendToBox()->click();

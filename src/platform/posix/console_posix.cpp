@@ -13,6 +13,8 @@ std::string argumentUtf8(const Path& argument) { return argument.native(); }
 
 void writeErrorLine(const std::string& utf8) { std::fputs((utf8 + "\n").c_str(), stderr); }
 
+void writeOutput(const std::string& utf8) { std::fputs(utf8.c_str(), stdout); }
+
 void setBinaryStdout() {}
 
 }  // namespace morvane::platform

@@ -7,6 +7,9 @@
 #endif
 #include <unistd.h>
 
+#include <dirent.h>
+
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -111,6 +114,12 @@ std::size_t InputFile::readAt(std::uint64_t offset, char* buffer, std::size_t le
 
 std::u16string pathText(const Path& p) { return fromUtf8(p.native()); }
 
+std::u16string detail::plainFullPath(const Path& p) {
+    std::error_code ec;
+    const Path full = fs::absolute(p, ec);
+    return pathText(ec ? p : full);
+}
+
 Path pathFromText(std::u16string_view text) { return Path(toUtf8(text)); }
 
 std::u16string fileNameOf(std::u16string_view path) {
@@ -126,19 +135,95 @@ Path executablePath() {
 
 Path executableDir() { return executablePath().parent_path(); }
 
-bool sameFile(const Path& a, const Path& b) {
+Same sameFile(const Path& a, const Path& b) {
     struct stat sa {};
     struct stat sb {};
     auto identify = [](const Path& p, struct stat& st) {
         return (p.empty() ? ::fstat(STDOUT_FILENO, &st) == 0 : ::stat(p.c_str(), &st) == 0) &&
                S_ISREG(st.st_mode);
     };
-    return identify(a, sa) && identify(b, sb) && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    return identify(a, sa) && identify(b, sb) && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino
+               ? Same::Yes
+               : Same::No;
+}
+
+bool isFolder(const Path& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+FolderListing listFolder(const Path& folder, bool followLink) {
+    auto fail = [&](int err) {
+        throw Error(folderMessage(folder, detail::errnoReason(err, folder)));
+    };
+    Fd d;
+    d.fd = ::open(folder.c_str(),
+                  O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK | (followLink ? 0 : O_NOFOLLOW));
+    if (d.fd < 0) fail(errno);
+    struct stat st {};
+    if (::fstat(d.fd, &st) != 0) fail(errno);
+    FolderListing out;
+    out.device = static_cast<std::uint64_t>(st.st_dev);
+    out.index = static_cast<std::uint64_t>(st.st_ino);
+    DIR* dir = ::fdopendir(d.fd);
+    if (!dir) fail(errno);
+    d.fd = -1;  // the stream owns it now
+    using Kind = FolderEntry::Kind;
+    for (;;) {
+        errno = 0;
+        const dirent* e = ::readdir(dir);
+        if (!e) {
+            const int err = errno;
+            ::closedir(dir);
+            if (err != 0) fail(err);
+            break;
+        }
+        const std::string_view name = e->d_name;
+        if (name == "." || name == "..") continue;
+        Kind kind = Kind::Other;
+        unsigned char type = e->d_type;
+        if (type == DT_UNKNOWN) {  // some file systems leave it to a stat
+            struct stat est {};
+            if (::fstatat(::dirfd(dir), e->d_name, &est, AT_SYMLINK_NOFOLLOW) != 0) continue;
+            type = S_ISREG(est.st_mode)   ? DT_REG
+                   : S_ISDIR(est.st_mode) ? DT_DIR
+                   : S_ISLNK(est.st_mode) ? DT_LNK
+                                          : DT_UNKNOWN;
+        }
+        if (type == DT_REG) kind = Kind::File;
+        if (type == DT_DIR) kind = Kind::Folder;
+        if (type == DT_LNK) kind = Kind::Link;
+        out.entries.push_back({Path(std::string(name)), kind});
+    }
+    return out;
+}
+
+void checkOutputPath(const Path& path) {
+    std::error_code ec;
+    Path target = fs::absolute(path, ec);
+    if (ec) target = path;
+    const Path folder = target.parent_path();
+    struct stat st {};
+    if (::stat(target.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) throw Error(notAFileReason(NotAFile::Folder));
+        return;  // a file, device or pipe that is there
+    }
+    const int err = errno;
+    if (err == ENAMETOOLONG) throw Error(systemReason(206));
+    if (err == ENOTDIR || (err == ENOENT && !isFolder(folder))) throw Error(folderMissing(folder));
+    if (err != ENOENT) throw Error(detail::errnoReason(err, target));
 }
 
 bool regularFileExists(const Path& path) {
     std::error_code ec;
     return fs::is_regular_file(path, ec);
+}
+
+bool isNullDevice(const Path& path) {
+    struct stat st {};
+    struct stat null {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISCHR(st.st_mode) &&
+           ::stat("/dev/null", &null) == 0 && st.st_rdev == null.st_rdev;
 }
 
 std::string readTextFileBytes(const Path& path) {
@@ -228,27 +313,35 @@ void writeInPlace(const Path& target, std::string_view bytes, bool append) {
     if (const int err = closeFd(f)) textError(err, target);
 }
 
-// Temporary files are named ".<target>~mrv<pid>.XXXXXX", so a later save can tell its own
-// leftovers from anything else.
-std::string tempPrefix(const Path& target) { return "." + target.filename().string() + "~mrv"; }
-
-// Removes what a killed save left behind: temporary files of this target whose process is gone.
-void removeLeftovers(const Path& target) {
-    const std::string prefix = tempPrefix(target);
-    std::error_code ec;
-    for (fs::directory_iterator it(target.parent_path(), ec), end; !ec && it != end;
-         it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        if (name.rfind(prefix, 0) != 0) continue;
-        const std::size_t dot = name.find('.', prefix.size());
-        if (dot == std::string::npos || dot == prefix.size() || name.size() != dot + 7) continue;
-        const std::string digits = name.substr(prefix.size(), dot - prefix.size());
-        if (digits.find_first_not_of("0123456789") != std::string::npos || digits.size() > 9)
+// Removes what a killed save left behind: temporary files of a process that is gone, by
+// the one form of their names, and only plain files (never a link, whatever it is named).
+void removeLeftovers(const Path& folder) {
+    Fd d;
+    d.fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (d.fd < 0) return;
+    DIR* dir = ::fdopendir(d.fd);
+    if (!dir) return;
+    d.fd = -1;  // the stream owns it now
+    const pid_t self = ::getpid();
+    while (const dirent* e = ::readdir(dir)) {
+        const auto owner = detail::temporaryNameOwner(fromUtf8(e->d_name));
+        if (!owner || *owner == 0 || *owner > 0x7fffffffu) continue;
+        const auto pid = static_cast<pid_t>(*owner);
+        if (pid == self || ::kill(pid, 0) == 0 || errno != ESRCH) continue;
+        struct stat st {};
+        if (::fstatat(::dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISREG(st.st_mode))
             continue;
-        const auto pid = static_cast<pid_t>(std::stol(digits));
-        if (pid == ::getpid() || ::kill(pid, 0) == 0 || errno != ESRCH) continue;
-        ::unlink(it->path().c_str());
+        ::unlinkat(::dirfd(dir), e->d_name, 0);
     }
+    ::closedir(dir);
+}
+
+// A temporary name not yet used in the folder, for this process.
+std::string temporaryPath(const Path& folder) {
+    static std::atomic<std::uint32_t> next{static_cast<std::uint32_t>(::random())};
+    return (folder / detail::temporaryName(static_cast<std::uint32_t>(::getpid()), next++))
+        .string();
 }
 
 void syncFolder(const Path& folder) {
@@ -269,20 +362,19 @@ int fill(int fd, std::string_view bytes, mode_t mode, const struct stat* old) {
 // errno of the step that failed; `created` tells whether a file could be made at all.
 int writeTemporary(const Path& target, std::string_view bytes, mode_t mode, const struct stat* old,
                    std::string& tmp, bool& created) {
-    const std::string base =
-        (target.parent_path() / (tempPrefix(target) + std::to_string(::getpid()) + ".")).string();
+    const Path folder = target.parent_path();
     created = false;
 #ifdef O_TMPFILE
     {
         // Unnamed until complete: a save killed while writing leaves nothing behind.
         Fd f;
-        f.fd = ::open(target.parent_path().c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+        f.fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
         if (f.fd >= 0) {
             created = true;
             if (const int err = fill(f.fd, bytes, mode, old)) return err;
             const std::string self = "/proc/self/fd/" + std::to_string(f.fd);
             for (int attempt = 0; attempt < 100; ++attempt) {
-                tmp = base + std::to_string(100000 + (::random() % 900000));
+                tmp = temporaryPath(folder);
                 if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, tmp.c_str(), AT_SYMLINK_FOLLOW) ==
                     0) {
                     const int err = closeFd(f);
@@ -296,9 +388,11 @@ int writeTemporary(const Path& target, std::string_view bytes, mode_t mode, cons
 #endif
     // Named from the start: removed on failure here, by a later save if this one is killed.
     Fd f;
-    tmp = base + "XXXXXX";
-    f.fd = ::mkostemp(tmp.data(), O_CLOEXEC);
-    if (f.fd < 0) return errno;
+    for (int attempt = 0; f.fd < 0; ++attempt) {
+        tmp = temporaryPath(folder);
+        f.fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (f.fd < 0 && (errno != EEXIST || attempt == 100)) return errno;
+    }
     created = true;
     int err = fill(f.fd, bytes, mode, old);
     if (const int closed = closeFd(f); !err) err = closed;
@@ -310,7 +404,7 @@ int writeTemporary(const Path& target, std::string_view bytes, mode_t mode, cons
 int replace(const Path& target, std::string_view bytes, mode_t mode, bool& created) {
     struct stat st {};
     const bool exists = ::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-    removeLeftovers(target);
+    removeLeftovers(target.parent_path());
     std::string tmp;
     if (const int err = writeTemporary(target, bytes, mode, exists ? &st : nullptr, tmp, created))
         return err;

@@ -16,6 +16,15 @@ inline std::string utf8(std::wstring_view s) { return toUtf8(u16(s)); }
 
 // The absolute form of a path, as GetFullPathNameW gives it; the path itself if that fails.
 std::wstring fullPath(const Path& path);
+// A full path in the "\\?\" form, which passes the 260-character limit: for a drive or
+// server path of `from` characters or more; any other path (a device, a path already in
+// that form) as it is.
+std::wstring longForm(const std::wstring& full, std::size_t from = 0);
+// Folders may take 248 characters before the limit bites (a name of 12 must still fit).
+constexpr std::size_t kLongFrom = MAX_PATH - 12;
+// The path as the backend opens it: its full form, long where it must be. Short paths keep
+// the system's own reading (device names), which the long form would not.
+std::wstring openable(const Path& path);
 
 // Closes a handle when it goes out of scope.
 class Handle {

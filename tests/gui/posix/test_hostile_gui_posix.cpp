@@ -38,6 +38,18 @@ TEST(HostileWindow, APipeOrDeviceIsReportedAsAFailingFile) {
     EXPECT_TRUE(std::filesystem::is_fifo(fifo));
 }
 
+// A list that exists but cannot be read is reported, naming it; no built-in list stands in.
+TEST(HostileWindow, AListThatCannotBeReadIsNamed) {
+    Harness h;
+    auto o = h.options();
+    o.listFile = "/dev/zero";
+    TF_main w(o);
+    ASSERT_EQ(h.dialogs.of("critical").size(), 1u);
+    EXPECT_EQ(h.dialogs.of("critical")[0].text.toStdString(),
+              "変換リスト \"/dev/zero\" を読み込めません。デバイスは読み込めません。.");
+    EXPECT_EQ(w.conversionList().rowCount(), 2);
+}
+
 // mrv.ini that may be written in a folder that takes no new file is saved where it is.
 TEST(HostileWindow, ListIsSavedInPlaceWhenTheFolderTakesNoNewFile) {
     Harness h;

@@ -131,6 +131,21 @@ TEST(PosixFiles, TextFilesAreNeverReadFromADevice) {
     EXPECT_EQ(pf::readTextFileBytes(fifo), "");
 }
 
+// Scripts name /dev/null for "no file"; no other device or file is taken for it.
+TEST(PosixFiles, OnlyTheNullDeviceIsTheNullDevice) {
+    TempDir dir;
+    test::writeAll(dir.path() / "null", "");
+    const fs::path link = dir.path() / "to-null";
+    fs::create_symlink("/dev/null", link);
+    const std::pair<fs::path, bool> cases[] = {
+        {"/dev/null", true},          {link, true},
+        {"/dev/zero", false},         {"/dev/tty", false},
+        {dir.path() / "null", false}, {dir.path(), false},
+        {"/no/such/null", false},
+    };
+    for (const auto& [path, null] : cases) EXPECT_EQ(pf::isNullDevice(path), null) << path;
+}
+
 // A device or pipe given as the target is written to, never replaced by a file.
 TEST(PosixFiles, DevicesAndPipesAreWrittenNotReplaced) {
     Deadline deadline(20);
@@ -185,23 +200,33 @@ TEST(PosixFiles, NextSaveRemovesWhatAKilledSaveLeft) {
     TempDir dir;
     const fs::path file = dir.path() / "mrv.ini";
     test::writeAll(file, "old\r\n");
-    const pid_t gone = [] {
+    const auto gone = static_cast<std::uint32_t>([] {
         const pid_t p = ::fork();
         if (p == 0) ::_exit(0);
         ::waitpid(p, nullptr, 0);
         return p;
-    }();
-    const std::string stale = ".mrv.ini~mrv" + std::to_string(gone) + ".a1B2c3";
-    const std::string live = ".mrv.ini~mrv" + std::to_string(::getppid()) + ".a1B2c3";
+    }());
+    const std::string stale = pf::detail::temporaryName(gone, 1);
     const std::string others[] = {
-        ".mrv.ini~mrvx.a1B2c3", ".other.ini~mrv" + std::to_string(gone) + ".a1B2c3", "mrv.ini.bak"};
-    for (const auto& n : {stale, live}) test::writeAll(dir.path() / n, "half");
+        pf::detail::temporaryName(static_cast<std::uint32_t>(::getppid()), 1),  // alive
+        pf::detail::temporaryName(static_cast<std::uint32_t>(::getpid()), 1),   // this one
+        "~mrvnotes-final.tmp",
+        "~mrv1234-report.tmp",
+        ".mrv.ini~mrv" + std::to_string(gone) + ".a1B2c3",
+        "mrv.ini.bak"};
+    test::writeAll(dir.path() / stale, "half");
     for (const auto& n : others) test::writeAll(dir.path() / n, "keep");
+    // Named as a leftover, but no plain file: a link (to a file of the user's) and a folder.
+    test::writeAll(dir.path() / "notes.txt", "keep");
+    fs::create_symlink("notes.txt", dir.path() / pf::detail::temporaryName(gone, 2));
+    fs::create_directory(dir.path() / pf::detail::temporaryName(gone, 3));
     pf::writeFileAtomic(file, "new\r\n");
     EXPECT_EQ(test::readAll(file), "new\r\n");
     EXPECT_FALSE(fs::exists(dir.path() / stale));
-    EXPECT_TRUE(fs::exists(dir.path() / live));
     for (const auto& n : others) EXPECT_TRUE(fs::exists(dir.path() / n)) << n;
+    EXPECT_TRUE(fs::is_symlink(dir.path() / pf::detail::temporaryName(gone, 2)));
+    EXPECT_TRUE(fs::is_directory(dir.path() / pf::detail::temporaryName(gone, 3)));
+    EXPECT_EQ(test::readAll(dir.path() / "notes.txt"), "keep");
 }
 
 // A save killed while it writes leaves the old file whole; where the system has unnamed
@@ -299,10 +324,12 @@ TEST(PosixFiles, SameFileHoweverSpelt) {
     test::writeAll(b, "x");
     fs::create_hard_link(a, dir.path() / "hard.ai");
     fs::create_symlink(a, dir.path() / "soft.ai");
-    EXPECT_TRUE(pf::sameFile(a, dir.path() / "hard.ai"));
-    EXPECT_TRUE(pf::sameFile(dir.path() / "soft.ai", a));
-    EXPECT_TRUE(pf::sameFile(dir.path() / "." / "a.ai", a));
-    EXPECT_FALSE(pf::sameFile(a, b));
-    EXPECT_FALSE(pf::sameFile(a, dir.path() / "missing.ai"));
-    EXPECT_FALSE(pf::sameFile(dir.path() / "missing.ai", dir.path() / "missing.ai"));
+    const pf::Same yes = pf::Same::Yes, no = pf::Same::No;
+    EXPECT_EQ(pf::sameFile(a, dir.path() / "hard.ai"), yes);
+    EXPECT_EQ(pf::sameFile(dir.path() / "soft.ai", a), yes);
+    EXPECT_EQ(pf::sameFile(dir.path() / "." / "a.ai", a), yes);
+    EXPECT_EQ(pf::sameFile(a, b), no);
+    EXPECT_EQ(pf::sameFile(a, dir.path() / "missing.ai"), no);
+    EXPECT_EQ(pf::sameFile(dir.path() / "missing.ai", dir.path() / "missing.ai"), no);
+    EXPECT_EQ(pf::sameFile(dir.path(), dir.path()), no);
 }

@@ -163,9 +163,7 @@ TEST(Win32Files, AtomicWriteReplacesOrLeavesTheOldFileWhole) {
         // A reader that allows no renaming over the file makes the replacement fail.
         OtherHandle reader(file, GENERIC_READ, FILE_SHARE_READ);
         ASSERT_TRUE(reader.ok());
-        const std::string message = errorOf([&] { pf::writeFileAtomic(file, "lost\r\n"); });
-        EXPECT_TRUE(message == "ファイルへのアクセスが拒否されました" || message == systemText(32))
-            << message;
+        EXPECT_EQ(errorOf([&] { pf::writeFileAtomic(file, "lost\r\n"); }), systemText(32));
     }
     EXPECT_EQ(test::readAll(file), std::string("new\0\r\n", 6));
     int entries = 0;
@@ -228,6 +226,21 @@ TEST(Win32Files, DevicesAndPipesAreRefusedAsInputAndWrittenAsOutput) {
     EXPECT_NE(errorOf([] { pf::readTextFileBytes(L"CON"); }).find("デバイスは読み込めません。"),
               std::string::npos);
 
+    // NUL, in any folder and letter case, is the empty device scripts name for "no file".
+    TempDir names;
+    test::writeAll(names.path() / "NUL-list.ini", "");
+    const std::pair<fs::path, bool> nulls[] = {
+        {L"NUL", true},
+        {L"nul", true},
+        {L"\\\\.\\NUL", true},
+        {names.path() / L"NUL", true},
+        {L"CON", false},
+        {fs::path(pipeName), false},
+        {names.path() / L"NUL-list.ini", false},
+        {names.path(), false},
+    };
+    for (const auto& [path, null] : nulls) EXPECT_EQ(pf::isNullDevice(path), null) << utf8(path);
+
     // Written into, as a shell writes "> NUL" or into a pipe.
     TempDir dir;
     const fs::path old = fs::current_path();
@@ -261,17 +274,32 @@ TEST(Win32Files, NextSaveRemovesWhatAKilledSaveLeft) {
     TempDir dir;
     const fs::path file = dir.path() / "mrv.ini";
     test::writeAll(file, "old\r\n");
-    wchar_t own[40];
-    std::swprintf(own, 40, L"~mrv%lx-1.tmp", GetCurrentProcessId());
-    const fs::path stale = dir.path() / L"~mrvfffffff0-1.tmp";  // no such process
-    const fs::path kept[] = {dir.path() / own, dir.path() / L"~mrvx.tmp",
-                             dir.path() / L"mrv.ini.bak"};
+    auto named = [&](std::uint32_t pid, std::uint32_t n) {
+        return dir.path() / pf::detail::temporaryName(pid, n);
+    };
+    constexpr std::uint32_t gone = 0xfffffff0;  // no such process
+    const fs::path stale = named(gone, 1);
+    // This process's own, the user's and older versions' names.
+    const fs::path kept[] = {named(GetCurrentProcessId(), 2),
+                             dir.path() / L"~mrvnotes-final.tmp",
+                             dir.path() / L"~mrv1234-report.tmp",
+                             dir.path() / L"~mrvfffffff0-1.tmp",
+                             dir.path() / L"~MRVFFFFFFF0-00000005.TMP",
+                             dir.path() / L"mrv.ini.bak",
+                             named(gone, 3)};
     test::writeAll(stale, "half");
     for (const auto& k : kept) test::writeAll(k, "keep");
-    pf::writeFileAtomic(file, "new\r\n");
+    fs::create_directory(named(gone, 4));  // a folder, whatever its name
+    {
+        // A save on another computer holds its file open until it is renamed.
+        OtherHandle held(kept[6], GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE);
+        ASSERT_TRUE(held.ok());
+        pf::writeFileAtomic(file, "new\r\n");
+    }
     EXPECT_EQ(test::readAll(file), "new\r\n");
     EXPECT_FALSE(fs::exists(stale));
-    for (const auto& k : kept) EXPECT_TRUE(fs::exists(k)) << utf8(k);
+    for (const auto& k : kept) EXPECT_EQ(test::readAll(k), "keep") << utf8(k);
+    EXPECT_TRUE(fs::is_directory(named(gone, 4)));
 }
 
 TEST(Win32Files, SameFileHoweverSpelt) {
@@ -279,9 +307,13 @@ TEST(Win32Files, SameFileHoweverSpelt) {
     const fs::path a = dir.path() / "a.ai", b = dir.path() / "b.ai";
     test::writeAll(a, "x");
     test::writeAll(b, "x");
-    EXPECT_TRUE(pf::sameFile(a, dir.path() / L"A.AI"));
-    EXPECT_TRUE(pf::sameFile(dir.path() / L"." / L"a.ai", a));
-    EXPECT_FALSE(pf::sameFile(a, b));
-    EXPECT_FALSE(pf::sameFile(a, dir.path() / "missing.ai"));
-    EXPECT_FALSE(pf::sameFile(L"NUL", L"NUL"));
+    const pf::Same yes = pf::Same::Yes, no = pf::Same::No;
+    EXPECT_EQ(pf::sameFile(a, dir.path() / L"A.AI"), yes);
+    EXPECT_EQ(pf::sameFile(dir.path() / L"." / L"a.ai", a), yes);
+    EXPECT_EQ(pf::sameFile(fs::path(L"\\\\?\\" + a.native()), a), yes);
+    EXPECT_EQ(pf::sameFile(fs::path(a.native() + L". "), a), yes);
+    EXPECT_EQ(pf::sameFile(a, b), no);
+    EXPECT_EQ(pf::sameFile(a, dir.path() / "missing.ai"), no);
+    EXPECT_EQ(pf::sameFile(L"NUL", L"NUL"), no);
+    EXPECT_EQ(pf::sameFile(dir.path(), dir.path()), no);
 }

@@ -40,6 +40,8 @@ TEST(Win32Version, ManifestAndIconAreEmbedded) {
     for (const char* piece :
          {"<dpiAware "
           "xmlns=\"http://schemas.microsoft.com/SMI/2005/WindowsSettings\">True/PM</dpiAware>",
+          "<longPathAware "
+          "xmlns=\"http://schemas.microsoft.com/SMI/2016/WindowsSettings\">true</longPathAware>",
           "name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\"", "level=\"asInvoker\""})
         EXPECT_NE(manifest.find(piece), std::string::npos) << piece;
     EXPECT_NE(FindResourceW(nullptr, L"MAINICON", RT_GROUP_ICON), nullptr);

@@ -1,0 +1,23 @@
+# The committed samples are what scripts/make-samples.py makes, byte for byte.
+cmake_minimum_required(VERSION 3.22)
+file(REMOVE_RECURSE "${OUT}")
+execute_process(COMMAND "${PYTHON}" "${SOURCE}/scripts/make-samples.py" "${OUT}"
+                RESULT_VARIABLE rc OUTPUT_QUIET)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "make-samples.py failed: ${rc}")
+endif()
+file(GLOB made RELATIVE "${OUT}" "${OUT}/*")
+file(GLOB committed RELATIVE "${SOURCE}/samples" "${SOURCE}/samples/*")
+list(SORT made)
+list(SORT committed)
+if(NOT made STREQUAL committed)
+  message(FATAL_ERROR "samples/ holds ${committed}; the script makes ${made}")
+endif()
+foreach(f ${made})
+  execute_process(COMMAND "${CMAKE_COMMAND}" -E compare_files "${OUT}/${f}" "${SOURCE}/samples/${f}"
+                  RESULT_VARIABLE differ)
+  if(differ)
+    message(FATAL_ERROR "samples/${f} is not what make-samples.py makes")
+  endif()
+endforeach()
+file(REMOVE_RECURSE "${OUT}")
