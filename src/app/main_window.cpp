@@ -957,8 +957,9 @@ void TF_main::StringGrid2SelectCell(int, int ARow) { ActRow = ARow; }
 bool TF_main::inspectPaths(const std::vector<platform::Path>& paths) {
     if (worker_) return false;
     batchFailures_.clear();
-    // Folders that cannot be read join batchFailures_ here, once expandFolders reports them.
-    std::vector<platform::Path> files = expandFolders(paths);
+    // Folders that cannot be read are listed with the files at the batch's end.
+    std::vector<platform::Path> files = expandFolders(
+        paths, [this](const Error& e) { batchFailures_ << QString::fromUtf8(e.what()); });
     if (files.empty()) {
         if (batchFailures_.isEmpty())
             dialogs_.warning(isVisible() ? this : nullptr, q(kWarningTitle), q(kNothingToInspect));
