@@ -189,6 +189,12 @@ void TableModel::setCellNotes(CellNotes notes, QColor colour) {
     endResetModel();
 }
 
+void TableModel::notesChanged() {
+    if (shown_ > 0)
+        emit dataChanged(index(0, 0), index(shown_ - 1, columnCount() - 1),
+                         {Qt::BackgroundRole, Qt::ToolTipRole});
+}
+
 void TableModel::setRowTips(std::function<std::u16string(int)> tips) { tips_ = std::move(tips); }
 
 void TableModel::markEdits(QColor colour) { editColour_ = colour; }
@@ -251,6 +257,7 @@ bool TableModel::setData(const QModelIndex& index, const QVariant& value, int ro
     editing_ = true;
     table_.setCell(index.column(), row, std::move(text));
     editing_ = false;
+    emit cellEdited(index.column(), row);
     return true;
 }
 

@@ -42,6 +42,8 @@ public:
     bool edited(int column, int tableRow) const;
     // The notes of a table row, as the cells show them (empty: none).
     std::vector<std::u16string> notes(int tableRow) const;
+    // What the notes say may have changed for any row (their rule changed).
+    void notesChanged();
     int headingRows() const { return fixed_; }
     int tableRow(int viewRow) const { return viewRow + fixed_; }
     int viewRow(int tableRow) const { return tableRow - fixed_; }
@@ -50,6 +52,8 @@ public:
 
 signals:
     void layoutFollowed();  // the table's heading rows changed
+    // The user changed a cell's text (each keystroke while editing).
+    void cellEdited(int column, int tableRow);
 
 private:
     void follow();

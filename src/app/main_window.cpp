@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -37,6 +38,7 @@
 #include "convlist/convlist.hpp"
 #include "export/csv_export.hpp"
 #include "look/look.hpp"
+#include "versions/versions.hpp"
 
 namespace morvane {
 
@@ -233,6 +235,8 @@ TF_main::TF_main(MainOptions options)
     progress_ = std::make_unique<BatchProgress>(*this);
     sourceText_ = std::make_unique<SourceText>(*this);
     buildLayout();
+    // Before anything can fail: the files given at start are marked by it.
+    restoreCheckRules();
     FormCreate();
 }
 
@@ -371,8 +375,24 @@ QWidget* TF_main::buildCheckTools() {
     problemsOnly_->setFocusPolicy(Qt::StrongFocus);
     problemsOnly_->setToolTip(QStringLiteral("注意の印がある行だけを表示します。"));
     setTextColour(problemsOnly_, Qt::white);
+    auto* opensLabel = new QLabel(q(kOpensLabel), checkTools_);
+    setTextColour(opensLabel, Qt::white);
+    opens_ = new QComboBox(checkTools_);
+    for (const NamedVersion& v : namedVersions())
+        opens_->addItem(QString::fromStdU16String(std::u16string(v.name)));
+    opens_->setMaxVisibleItems(16);
+    opens_->setFocusPolicy(Qt::StrongFocus);
+    opens_->setToolTip(
+        QStringLiteral("店の Illustrator で開ける一番新しい形式です。これより新しい形式で保存された"
+                       "ファイルに印を付けます。"));
+    opens_->setAccessibleName(q(kOpensLabel));
+    opensLabel->setBuddy(opens_);
     auto* row = new QHBoxLayout(checkTools_);
     row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(4);
+    row->addWidget(opensLabel);
+    row->addWidget(opens_);
+    row->addSpacing(12);
     row->addWidget(problemsOnly_);
     checkTools_->hide();
     return checkTools_;
@@ -496,13 +516,16 @@ void TF_main::connectControls() {
         connect(g, &QWidget::customContextMenuRequested, this,
                 [this, g](const QPoint& at) { showRowMenu(g, at); });
     connect(problemsOnly_, &QCheckBox::toggled, this, [this](bool on) {
-        StringGrid4->setRowFilter(on ? std::function<bool(int)>([this](int row) {
-            for (const auto& why : StringGrid4->tableModel()->notes(row))
-                if (!why.empty()) return true;
-            return false;
-        })
-                                     : std::function<bool(int)>());
+        StringGrid4->setRowFilter(
+            on ? std::function<bool(int)>([this](int row) { return checkRowMarked(row); })
+               : std::function<bool(int)>());
     });
+    // A cell corrected by hand corrects its row's 注意 too, as it does the cell's mark.
+    connect(StringGrid4->tableModel(), &TableModel::cellEdited, this, [this](int column, int row) {
+        if (column != kCheckNotes) updateCheckNotes(row);
+    });
+    connect(opens_, &QComboBox::currentTextChanged, this,
+            [this](const QString& name) { guarded([this, name] { setOpens(name); }); });
 }
 
 void TF_main::addShortcuts() {
@@ -611,6 +634,51 @@ void TF_main::saveSettings() {
     settings_->set(kDetailWidths, widthsText(StringGrid3->columnWidths()));
     settings_->set(kCheckWidths, widthsText(StringGrid4->columnWidths()));
     settings_->save();
+}
+
+void TF_main::restoreCheckRules() {
+    QString opens = q(CheckRules{}.opens.c_str());
+    if (settings_) {
+        // A name the table does not know (a setting from elsewhere) leaves the default.
+        const QString kept = settings_->get(kCheckOpens);
+        if (opens_->findText(kept) >= 0) opens = kept;
+    }
+    rules_.opens = opens.toStdU16String();
+    sink_->setRules(rules_);
+    const QSignalBlocker block(opens_);
+    opens_->setCurrentText(opens);
+}
+
+void TF_main::setOpens(const QString& name) {
+    if (name.isEmpty() || name.toStdU16String() == rules_.opens) return;
+    rules_.opens = name.toStdU16String();
+    sink_->setRules(rules_);
+    if (settings_) {
+        settings_->set(kCheckOpens, name);
+        settings_->save();
+    }
+    // The rows shown follow: their 注意 from their cells as they are now. A file that
+    // could not be read keeps its reason, and a 注意 typed by hand stays.
+    for (int r = 1; r < check_.rowCount(); ++r) updateCheckNotes(r);
+    StringGrid4->tableModel()->notesChanged();
+    StringGrid4->refilter();
+}
+
+void TF_main::updateCheckNotes(int tableRow) {
+    const auto r = static_cast<std::size_t>(tableRow);
+    if (r >= fileRows_.size() || fileRows_[r].path.empty() || !fileRows_[r].failure.empty() ||
+        StringGrid4->tableModel()->edited(kCheckNotes, tableRow))
+        return;
+    std::u16string notes = checkNotes(check_.row(tableRow), rules_);
+    if (notes != check_.cell(kCheckNotes, tableRow))
+        check_.setCell(kCheckNotes, tableRow, std::move(notes));
+}
+
+bool TF_main::checkRowMarked(int tableRow) const {
+    if (!check_.cell(kCheckNotes, tableRow).empty()) return true;
+    for (const auto& why : StringGrid4->tableModel()->notes(tableRow))
+        if (!why.empty()) return true;
+    return false;
 }
 
 void TF_main::restoreColumnWidths() {
@@ -1074,7 +1142,7 @@ std::vector<std::u16string> TF_main::rowMarks(int tableRow,
     const auto r = static_cast<std::size_t>(tableRow);
     if (r < fileRows_.size() && !fileRows_[r].failure.empty())
         return std::vector<std::u16string>(texts.size(), fileRows_[r].failure);
-    return check ? checkWarnings(texts, CheckRules{}) : std::vector<std::u16string>();
+    return check ? checkWarnings(texts, rules_) : std::vector<std::u16string>();
 }
 
 std::u16string TF_main::fullPath(int tableRow) const {

@@ -17,6 +17,7 @@
 #include "views/views.hpp"
 
 class QCheckBox;
+class QComboBox;
 class QLabel;
 class QMenu;
 class QPlainTextEdit;
@@ -37,6 +38,7 @@ inline constexpr char16_t kWarningTitle[] = u"警告";
 inline constexpr char16_t kOverwriteTitle[] = u"名前を付けて保存の確認";
 inline constexpr char16_t kNothingToInspect[] = u"対象のファイル (.ai / .eps) が見つかりません。";
 inline constexpr char16_t kProblemsOnly[] = u"問題のみ";
+inline constexpr char16_t kOpensLabel[] = u"開ける形式";
 inline constexpr char16_t kOpenFolder[] = u"フォルダーを開く";
 inline constexpr char16_t kCopyPath[] = u"パスをコピー";
 
@@ -107,6 +109,9 @@ public:
     QPlainTextEdit* sourceMemo() const { return Memo1; }
     // The チェック page's toggle: only the rows with a mark.
     QCheckBox* problemsOnlyBox() const { return problemsOnly_; }
+    // The チェック page's 開ける形式: the newest Illustrator format the shop opens.
+    QComboBox* opensBox() const { return opens_; }
+    const CheckRules& checkRules() const { return rules_; }
     QSizeGrip* sizeGrip() const { return grip_; }
     // The progress window of the running batch, or null.
     QPointer<TF_Progress> progressWindow() const { return F_Progress; }
@@ -197,7 +202,15 @@ private:
     void addShortcuts();
     void showToolbarCaptions(const ToolbarCaptions& captions);
     void restoreColumnWidths();
+    void restoreCheckRules();
     void saveSettings();
+    // 開ける形式 changed: kept, and the rows shown are marked afresh.
+    void setOpens(const QString& name);
+    // A check row's 注意 from its cells, unless its file could not be read or the user
+    // typed it.
+    void updateCheckNotes(int tableRow);
+    // A check row with a mark: a file that could not be read, a note or a marked cell.
+    bool checkRowMarked(int tableRow) const;
     // The grid and table of the view shown; null on the list's and the source's pages.
     StringGrid* activeGrid() const;
     // The view as the grid shows it: rows in the order shown, the empty last row last.
@@ -271,6 +284,8 @@ private:
     QStringList batchFailures_;
     std::shared_ptr<SettingsStore> settings_;
     QCheckBox* problemsOnly_ = nullptr;
+    QComboBox* opens_ = nullptr;
+    CheckRules rules_;
     QWidget* checkTools_ = nullptr;
     QSizeGrip* grip_ = nullptr;
     std::vector<QWidget*> edges_;

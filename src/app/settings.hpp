@@ -1,7 +1,8 @@
 // What the program remembers between runs: the window's place and size, the views' column
-// widths. Kept by QSettings in the user's own place (platform::settingsLocation): on
-// Windows the registry under HKEY_CURRENT_USER\Software\Morvane, elsewhere the user's
-// configuration folder (~/.config/Morvane/Morvane.conf); never beside the executable.
+// widths, the newest Illustrator format the shop opens. Kept by QSettings in the user's own place
+// (platform::settingsLocation): on Windows the registry under HKEY_CURRENT_USER\Software\Morvane,
+// elsewhere the user's configuration folder (~/.config/Morvane/Morvane.conf); never beside the
+// executable.
 #pragma once
 
 #include <QRect>
@@ -25,6 +26,8 @@ inline const Setting<bool> kWindowMaximised{"window/maximised", false};
 inline const Setting<QString> kSimpleWidths{"columns/simple", QString()};
 inline const Setting<QString> kDetailWidths{"columns/detail", QString()};
 inline const Setting<QString> kCheckWidths{"columns/check", QString()};
+// 開ける形式, by its name in the version table.
+inline const Setting<QString> kCheckOpens{"check/opens", QStringLiteral("CS6")};
 
 class SettingsStore {
 public:

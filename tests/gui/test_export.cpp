@@ -173,30 +173,38 @@ TEST(Export, SortingByAHeadingSortsTheExport) {
     EXPECT_EQ(exportedNames(h, w), (Names{"c.eps", "b.eps", ""}));
 }
 
-// 問題のみ shows the check rows with a mark, a failing file's included; the export then
-// writes those rows.
+// 問題のみ shows the check rows with a mark of any kind, a failing file's included; the
+// export then writes those rows. A cell corrected by hand corrects its row's 注意.
 TEST(Export, ProblemsOnlyShowsAndExportsTheMarkedRows) {
     Harness h;
     TempDir d;
-    const auto rgb = dataDir() / "check" / "fonts-attributes.ai";  // live text, RGB
-    TF_main& w =
-        h.startWithList({guiData("ai8.eps"), rgb, d.path() / "gone.eps", guiData("cs6.ai")});
+    const auto check = [](const char* name) { return dataDir() / "check" / name; };
+    TF_main& w = h.startWithList({guiData("ai8.eps"),            // no mark
+                                  check("fonts-attributes.ai"),  // live text, RGB, CC
+                                  d.path() / "gone.eps",         // cannot be read
+                                  guiData("cs6.ai"),             // no mark
+                                  check("spot-colours.ai"),      // spot colours and more
+                                  check("pantry.ai"),            // format 2020 only
+                                  guiData("ai10.eps")});         // missing links only
     w.pages()->setCurrentWidget(w.checkPage());
     w.show();
     EXPECT_TRUE(w.problemsOnlyBox()->isVisible());
     EXPECT_EQ(w.problemsOnlyBox()->text(), QStringLiteral("問題のみ"));
     const auto all = exportedNames(h, w);
     w.problemsOnlyBox()->setChecked(true);
-    EXPECT_EQ(w.checkGrid()->model()->rowCount(), 2);
     EXPECT_EQ(exportedNames(h, w),
-              (std::vector<std::string>{"fonts-attributes.ai", "gone.eps", ""}));
-    // The marks follow the cells: a cell edited clean leaves the view.
-    w.checkView().setCell(kCheckColour, 2, u"CMYK");
-    w.checkView().setCell(kCheckFonts, 2, u"");
-    w.checkView().setCell(kCheckFormat, 2, u"CS6");
-    EXPECT_EQ(w.checkGrid()->model()->rowCount(), 1);
+              (std::vector<std::string>{"fonts-attributes.ai", "gone.eps", "spot-colours.ai",
+                                        "pantry.ai", "ai10.eps", ""}));
+    // The marks follow the cells as the user corrects them, 注意 with them.
+    QAbstractItemModel* m = w.checkGrid()->model();
+    const int pantry = 3;  // in the rows shown
+    ASSERT_EQ(m->index(pantry, kCheckName).data().toString(), QStringLiteral("pantry.ai"));
+    EXPECT_EQ(m->index(pantry, kCheckNotes).data().toString(), QStringLiteral("CS6 で開けない"));
+    m->setData(m->index(pantry, kCheckFormat), QStringLiteral("CS6"));
+    EXPECT_EQ(w.checkView().cell(kCheckNotes, 6), u"");
+    EXPECT_EQ(m->rowCount(), 4);
     w.problemsOnlyBox()->setChecked(false);
-    EXPECT_EQ(w.checkGrid()->model()->rowCount(), 5);
+    EXPECT_EQ(m->rowCount(), 8);
     EXPECT_EQ(exportedNames(h, w), all);
     w.pages()->setCurrentWidget(w.simplePage());
     EXPECT_FALSE(w.problemsOnlyBox()->isVisible()) << "a toggle of the チェック page";
