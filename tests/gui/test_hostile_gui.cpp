@@ -128,7 +128,9 @@ TEST(HostileWindow, FileDialogsWriteNoSettingsOfTheirOwn) {
             d.hide();
         }  // the dialog writes its history as it goes
         EXPECT_EQ(qtSettings(), kept);
-        if (kept.isEmpty()) EXPECT_FALSE(QFileInfo(used).isFile());
+        if (kept.isEmpty()) {
+            EXPECT_FALSE(QFileInfo(used).isFile());
+        }
     }
     EXPECT_EQ(QFileInfo::exists(userConf), existed);
     if (existed) {
