@@ -856,19 +856,14 @@ void TF_main::SpeedButton4Click() {
         return;
     }
     if (batchRunning()) return;
-    for (int r = simple_.rowCount() - 1; r >= 1; --r) {
-        simple_.clearRow(r);
-        detail_.clearRow(r);
-        check_.clearRow(r);
+    // In file order first: a sorted view would sort again at every cell cleared.
+    for (StringGrid* g : {StringGrid1, StringGrid3, StringGrid4}) g->showTableOrder();
+    for (Table* t : {&simple_, &detail_, &check_}) {
+        t->setRowCount(2);
+        t->clearRow(1);
     }
-    simple_.setRowCount(2);
-    detail_.setRowCount(2);
-    check_.setRowCount(2);
     fileRows_.clear();
-    for (StringGrid* g : {StringGrid1, StringGrid3, StringGrid4}) {
-        g->showTableOrder();
-        g->refilter();
-    }
+    for (StringGrid* g : {StringGrid1, StringGrid3, StringGrid4}) g->refilter();
 }
 
 void TF_main::SpeedButton5Click() {
@@ -1042,6 +1037,7 @@ bool TF_main::runBatch(std::vector<platform::Path> paths) {
     if (worker_ || paths.empty()) return false;
     const auto n = static_cast<int>(paths.size());
     batchFirstRow_ = simple_.rowCount() - 1;
+    for (Table* t : {&simple_, &detail_, &check_}) t->reserveRows(simple_.rowCount() + n);
 
     progress_->repaint();  // forgets anything noted for a batch that was let go
     // The worker starts first: its calls wait in the queue until the progress window
