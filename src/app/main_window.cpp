@@ -381,6 +381,11 @@ QWidget* TF_main::buildCheckTools() {
     for (const NamedVersion& v : namedVersions())
         opens_->addItem(QString::fromStdU16String(std::u16string(v.name)));
     opens_->setMaxVisibleItems(16);
+    // Dark text on a light box, not the toolbar's white on dark.
+    setTextColour(opens_, Qt::black);
+    QPalette light = opens_->palette();
+    light.setColor(QPalette::Button, kBtnFace);
+    opens_->setPalette(light);
     opens_->setFocusPolicy(Qt::StrongFocus);
     opens_->setToolTip(
         QStringLiteral("店の Illustrator で開ける一番新しい形式です。これより新しい形式で保存された"
