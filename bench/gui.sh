@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The desktop program's batches (offscreen): 1,000 and 10,000 files of 30 KB and a 1 GB
 # file. Targets: the batch takes at most 1.3x the core alone, the event loop never stalls
-# for more than 100 ms, and every row and the bar's end are there when the batch ends.
+# for more than 100 ms, every row and the bar's end are there when the batch ends, and a
+# click on a heading sorts the rows (10,000 of them too) in under 200 ms.
 # Usage: bench/gui.sh [BUILD_DIR] [SIZE_MB]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)

@@ -5,6 +5,7 @@
 // Usage: morvane-gui-bench [--rounds N] NAME FILE...
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QHeaderView>
 #include <QProgressBar>
 #include <QTimer>
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "app/dialogs.hpp"
+#include "app/grid.hpp"
 #include "app/main_window.hpp"
 #include "app/progress_window.hpp"
 #include "inspect/batch.hpp"
@@ -72,18 +74,24 @@ int main(int argc, char** argv) {
     });
     clock.start();
 
-    std::vector<double> core, batch, stalls;
+    std::vector<double> core, plain, batch, stalls, sorts;
     bool allRows = true, barEnd = true;
     const int n = static_cast<int>(files.size());
     for (int round = 0; round < rounds; ++round) {
-        // The core alone, as morvane-cli runs it.
-        const auto t0 = std::chrono::steady_clock::now();
-        morvane::InspectionContext ctx;
-        ctx.codePage = cp;
-        morvane::inspectBatch(files, ctx, morvane::OnFailure::StopBatch);
-        core.push_back(
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
-                .count());
+        // The core alone on one thread, as morvane-cli runs it: reading what the window
+        // reads (the check's facts too, every window batch fills the チェック tab), and
+        // the simple view's reading alone.
+        for (const bool check : {true, false}) {
+            const auto t0 = std::chrono::steady_clock::now();
+            morvane::InspectionContext ctx;
+            ctx.codePage = cp;
+            ctx.check = check;
+            morvane::inspectBatch(files, ctx);
+            (check ? core : plain)
+                .push_back(
+                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
+                        .count());
+        }
 
         int barValue = -1, barMax = 0;
         last = clock.nsecsElapsed();
@@ -103,6 +111,13 @@ int main(int argc, char** argv) {
         allRows =
             allRows && w.simpleView().rowCount() == n + 2 && w.detailView().rowCount() == n + 2;
         barEnd = barEnd && barValue == barMax && barMax == 6 * n;
+        // A click on a heading of the page shown: sorted and painted again.
+        for (int column = 0; column < 3; ++column) {
+            const qint64 at = clock.nsecsElapsed();
+            emit w.simpleGrid()->horizontalHeader()->sectionClicked(column);
+            w.simpleGrid()->viewport()->repaint();
+            sorts.push_back(static_cast<double>(clock.nsecsElapsed() - at) / 1e6);
+        }
         w.SpeedButton4Click();  // clear the views between rounds
         QCoreApplication::processEvents();
     }
@@ -116,5 +131,11 @@ int main(int argc, char** argv) {
         "%6.1f ms (median round %.1f)   rows %s, bar %s   %s\n",
         name.c_str(), c, b, b / c, stall, median(stalls), allRows ? "all" : "MISSING",
         barEnd ? "at its end" : "SHORT", ok ? "ok" : "MISSED");
+    std::printf("%-16s core alone without the check %8.1f ms (the window %.2fx)\n", name.c_str(),
+                median(plain), b / median(plain));
+    // Target: any sort, of 10,000 rows too, within 200 ms.
+    const double sorted = *std::max_element(sorts.begin(), sorts.end());
+    std::printf("%-16s sorting by a heading: median %.1f ms, longest %.1f ms   %s\n", name.c_str(),
+                median(sorts), sorted, sorted <= 200 ? "ok" : "MISSED");
     return 0;
 }

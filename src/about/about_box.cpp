@@ -55,7 +55,18 @@ TF_inf::TF_inf(QWidget* owner, DebugModeTarget& target, VersionSource version, U
     if (!openUrl_) {
         openUrl_ = [](const QUrl& url) { platform::openUrl(url.toString().toStdU16String()); };
     }
+    setUpFrame();
+    // Creation order is stacking order: the bevel lies under the contact lines and banner.
+    buildBevel();
+    buildTexts();
+    buildPictures();
+    buildButton();
+    showVersion(version());
+    fitTexts();
+    if (owner) move(owner->frameGeometry().center() - rect().center());
+}
 
+void TF_inf::setUpFrame() {
     setObjectName(QStringLiteral("F_inf"));
     setWindowTitle(QStringLiteral("Infomation"));
     setFixedSize(350, 212);
@@ -71,8 +82,9 @@ TF_inf::TF_inf(QWidget* owner, DebugModeTarget& target, VersionSource version, U
     pal.setColor(QPalette::WindowText, kWhite);
     setPalette(pal);
     setAutoFillBackground(true);
+}
 
-    // Creation order is stacking order: the bevel lies under the contact lines and banner.
+void TF_inf::buildBevel() {
     Bevel1 = new QFrame(this);
     Bevel1->setObjectName(QStringLiteral("Bevel1"));
     Bevel1->setGeometry(22, 92, 307, 61);
@@ -82,10 +94,12 @@ TF_inf::TF_inf(QWidget* owner, DebugModeTarget& target, VersionSource version, U
     bevel.setColor(QPalette::Light, QColor(255, 255, 255));
     bevel.setColor(QPalette::Dark, QColor(128, 128, 128));
     Bevel1->setPalette(bevel);
+}
 
+void TF_inf::buildTexts() {
     Label1 = new QLabel(QStringLiteral("Morvane"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
-    QFont big = font;
+    QFont big = font();
     big.setPixelSize(19);
     Label1->setFont(big);
     Label1->move(103, 32);
@@ -98,7 +112,9 @@ TF_inf::TF_inf(QWidget* owner, DebugModeTarget& target, VersionSource version, U
     Label5 = makeLabel(this, "Label5", QStringLiteral("URL : ") + QStringLiteral(MORVANE_MAKER_URL),
                        134, 126);
     for (QLabel* l : {Label4, Label5}) l->installEventFilter(this);
+}
 
+void TF_inf::buildPictures() {
     const qreal dpr = devicePixelRatioF();
     Image2 = new QLabel(this);
     Image2->setObjectName(QStringLiteral("Image2"));
@@ -110,7 +126,9 @@ TF_inf::TF_inf(QWidget* owner, DebugModeTarget& target, VersionSource version, U
     Image1->setGeometry(38, 32, 50, 50);
     Image1->setPixmap(logoPixmap(50, dpr));
     Image1->installEventFilter(this);
+}
 
+void TF_inf::buildButton() {
     Button1 = new QPushButton(QStringLiteral("OK"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setGeometry(145, 166, 65, 23);
@@ -118,20 +136,22 @@ TF_inf::TF_inf(QWidget* owner, DebugModeTarget& target, VersionSource version, U
     Button1->setDefault(false);
     connect(Button1, &QPushButton::clicked, this, &TF_inf::Button1Click);
     Button1->setFocus();
+}
 
+void TF_inf::showVersion(const std::optional<std::u16string>& version) {
     // A record without a FileVersion leaves the form's text.
-    if (const auto v = version(); !v)
+    if (!version)
         Label2->setText(QStringLiteral("Version nothing"));
-    else if (!v->empty())
-        Label2->setText(QStringLiteral("Version ") + QString::fromStdU16String(*v));
+    else if (!version->empty())
+        Label2->setText(QStringLiteral("Version ") + QString::fromStdU16String(*version));
     Label2->adjustSize();
+}
 
+void TF_inf::fitTexts() {
     const int inside = Bevel1->geometry().right() - Bevel1->frameWidth();
     fitLabels({Label1}, inside);
     fitLabels({Label2, Label3}, inside);
     fitLabels({Label4, Label5}, inside);
-
-    if (owner) move(owner->frameGeometry().center() - rect().center());
 }
 
 void TF_inf::Button1Click() { reject(); }

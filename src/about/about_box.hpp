@@ -58,6 +58,15 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void setUpFrame();  // size, font and colours
+    void buildBevel();
+    void buildTexts();
+    void buildPictures();
+    void buildButton();
+    void showVersion(const std::optional<std::u16string>& version);
+    // Without Arial the texts may not fit the bevel: each group shrinks together.
+    void fitTexts();
+
     QFrame* Bevel1 = nullptr;
     QLabel* Label1 = nullptr;
     QLabel* Label2 = nullptr;

@@ -3,6 +3,7 @@
 #include <QMetaObject>
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 namespace morvane {
@@ -13,14 +14,21 @@ std::atomic<int> threadsAlive{0};
 
 bool BatchWorker::anyRunning() { return threadsAlive.load() > 0; }
 
+bool BatchWorker::waitForAll(int ms) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (anyRunning() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return !anyRunning();
+}
+
 BatchWorker::BatchWorker(QObject* receiver, std::vector<platform::Path> paths,
                          std::shared_ptr<const CodePageTable> codePage, QueuedCalls::Targets ui,
                          Finished finished)
     : calls_(std::make_shared<QueuedCalls>(receiver, ui)) {
     // Detached: closing the program must never wait for a large file.
     ++threadsAlive;
-    std::thread([calls = calls_, paths = std::move(paths), codePage = std::move(codePage),
-                 finished = std::move(finished), ui] {
+    std::thread([calls = calls_, stop = stop_, paths = std::move(paths),
+                 codePage = std::move(codePage), finished = std::move(finished), ui] {
         InspectionContext ctx;
         ctx.codePage = codePage;
         ctx.progress = ui.progress ? calls.get() : nullptr;
@@ -30,10 +38,11 @@ BatchWorker::BatchWorker(QObject* receiver, std::vector<platform::Path> paths,
         // Many small files: reading them on the processor's cores outruns one thread,
         // and the window's rows still come in order.
         ctx.threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+        ctx.stop = stop.get();
         bool ok = true;
         QString error;
         try {
-            inspectBatch(paths, ctx, OnFailure::StopBatch);
+            inspectBatch(paths, ctx);
         } catch (const QueuedCalls::Cancelled&) {
             --threadsAlive;
             return;
@@ -52,6 +61,13 @@ BatchWorker::BatchWorker(QObject* receiver, std::vector<platform::Path> paths,
     }).detach();
 }
 
-BatchWorker::~BatchWorker() { calls_->release(); }
+BatchWorker::~BatchWorker() {
+    calls_->release();
+    requestStop();
+}
+
+void BatchWorker::requestStop() { stop_->store(true); }
+
+bool BatchWorker::stopRequested() const { return stop_->load(); }
 
 }  // namespace morvane

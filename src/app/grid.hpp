@@ -6,7 +6,9 @@
 #include <QColor>
 #include <QTableView>
 #include <functional>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/table.hpp"
@@ -27,11 +29,21 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
     Table& table() { return table_; }
-    // Notes on cells: for a row's texts, a reason per column (empty: none). A cell with a
-    // reason is drawn in the colour given and shows the reason as its tooltip.
-    using CellNotes =
-        std::function<std::vector<std::u16string>(const std::vector<std::u16string>&)>;
+    // Notes on cells: for a table row and its texts, a reason per column (empty: none). A
+    // cell with a reason is drawn in the colour given and shows the reason as its tooltip.
+    using CellNotes = std::function<std::vector<std::u16string>(
+        int tableRow, const std::vector<std::u16string>& texts)>;
     void setCellNotes(CellNotes notes, QColor colour);
+    // The tooltip of a row's first cell (the file's full path), shown above any note.
+    void setRowTips(std::function<std::u16string(int tableRow)> tips);
+    // Cells the user typed into are drawn in this colour while their text differs from
+    // what was there before; anything else writing a cell forgets its edit.
+    void markEdits(QColor colour);
+    bool edited(int column, int tableRow) const;
+    // The notes of a table row, as the cells show them (empty: none).
+    std::vector<std::u16string> notes(int tableRow) const;
+    // What the notes say may have changed for any row (their rule changed).
+    void notesChanged();
     int headingRows() const { return fixed_; }
     int tableRow(int viewRow) const { return viewRow + fixed_; }
     int viewRow(int tableRow) const { return tableRow - fixed_; }
@@ -40,12 +52,19 @@ public:
 
 signals:
     void layoutFollowed();  // the table's heading rows changed
+    // The user changed a cell's text (each keystroke while editing).
+    void cellEdited(int column, int tableRow);
 
 private:
     void follow();
     Table& table_;
     CellNotes notes_;
     QColor noteColour_;
+    std::function<std::u16string(int)> tips_;
+    QColor editColour_;
+    // The text an edited cell had before the user's first keystroke, by (row, column).
+    std::map<std::pair<int, int>, std::u16string> before_;
+    bool editing_ = false;
     int fixed_ = 0;
     int shown_ = 0;
     bool holdNew_ = false;
@@ -57,6 +76,8 @@ struct GridColours {
     bool drawFocusSelected = true;  // the current cell is drawn as selected
 };
 
+class GridRows;
+
 class StringGrid : public QTableView {
     Q_OBJECT
 public:
@@ -66,8 +87,24 @@ public:
     // The table row of the current cell, or -1.
     int currentTableRow() const;
     void setCurrentCell(int column, int tableRow);
-    // Column widths in pixels, from column 0 on.
+    // The table row of a cell as the view shows it, or -1.
+    int tableRow(const QModelIndex& shown) const;
+    // Column widths in pixels, from column 0 on; as set, or as the user dragged them.
     void setColumnWidths(const std::vector<int>& pixels);
+    const std::vector<int>& columnWidths() const { return widths_; }
+
+    // A click on a heading sorts by its column, a second one descending, a third restores
+    // the table's order. The table's last row (where the next file goes) stays last.
+    void allowSorting();
+    void showTableOrder();
+    int sortColumn() const;
+    Qt::SortOrder sortOrder() const;
+    // Shows only the rows the filter accepts (none: every row), in the order shown.
+    void setRowFilter(std::function<bool(int tableRow)> accept);
+    // The filter's answers may have changed.
+    void refilter();
+    // The table rows in the order shown.
+    std::vector<int> shownTableRows() const;
 
 signals:
     // The current cell moved, in table coordinates (StringGrid2SelectCell).
@@ -75,8 +112,11 @@ signals:
 
 private:
     void applyLayout();
+    void headingClicked(int column);
+    QModelIndex shownIndex(int column, int tableRow) const;
     TableModel* model_;
-    std::vector<int> widths_;  // as set or dragged; a model reset would forget them
+    GridRows* rows_ = nullptr;  // sorting and filtering, once allowed
+    std::vector<int> widths_;   // as set or dragged; a model reset would forget them
     bool applying_ = false;
 };
 

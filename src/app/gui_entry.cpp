@@ -12,6 +12,7 @@
 #include "app/error_report.hpp"
 #include "app/main_window.hpp"
 #include "app/session.hpp"
+#include "app/settings.hpp"
 #include "export/csv_export.hpp"
 #include "look/look.hpp"
 
@@ -48,8 +49,10 @@ int main(int argc, char** argv) {
         for (const QString& a : QCoreApplication::arguments().mid(1))
             utf16.push_back(a.toStdU16String());
         options.arguments = morvane::platform::programArguments(argc, argv, utf16);
+        // The window's place and column widths, in the user's own store.
+        options.settings = morvane::SettingsStore::user();
         F_main = std::make_unique<morvane::TF_main>(std::move(options));
-        F_main->showCentred();
+        F_main->showAsLeft();
         if (const QString to = qEnvironmentVariable("MORVANE_VIEWS_TO"); !to.isEmpty())
             writeViewsWhenDone(*F_main, to);
     } catch (const std::exception& e) {
@@ -59,7 +62,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     const int rc = app.exec();
-    if (morvane::BatchWorker::anyRunning()) {
+    // A batch stopped by the closing leaves its file at the next piece it reads; one
+    // waiting for a slow disk or network is not waited for.
+    if (!morvane::BatchWorker::waitForAll(1000)) {
         // A file is still being read: end now rather than wait for it.
         F_main.reset();
         std::fflush(nullptr);

@@ -1,20 +1,28 @@
 #include "app/main_window.hpp"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
+#include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QResizeEvent>
 #include <QScreen>
+#include <QShortcut>
+#include <QSizeGrip>
 #include <QTabWidget>
 #include <QTextDocument>
 #include <QToolButton>
@@ -26,9 +34,11 @@
 #include "app/error_report.hpp"
 #include "app/grid.hpp"
 #include "app/progress_window.hpp"
+#include "app/settings.hpp"
 #include "convlist/convlist.hpp"
 #include "export/csv_export.hpp"
 #include "look/look.hpp"
+#include "versions/versions.hpp"
 
 namespace morvane {
 
@@ -38,17 +48,18 @@ const QColor kBackground(50, 50, 50);
 const QColor kBtnFace(240, 240, 240);
 const QColor kAppWorkSpace(171, 171, 171);
 const QColor kCheckWarning(255, 226, 170);  // soft amber: catches the eye, keeps text readable
+const QColor kEditedText(0, 70, 200);       // a value typed by hand, not found in the file
+// Today's window, the smallest it gets.
+constexpr QSize kLeastSize(750, 310);
 
 QString q(const char16_t* s) { return QString::fromStdU16String(s); }
 
-QToolButton* speedButton(QWidget* parent, const QString& caption, QRect geometry,
-                         const QFont& font) {
+QToolButton* speedButton(QWidget* parent, const QString& caption, const QFont& font) {
     auto* b = new QToolButton(parent);
     b->setText(caption);
     b->setAutoRaise(true);
-    b->setGeometry(geometry);
     b->setFont(font);
-    b->setFocusPolicy(Qt::NoFocus);
+    b->setFocusPolicy(Qt::NoFocus);  // the toolbar's own buttons take Tab; see buildToolbar
     b->setToolButtonStyle(Qt::ToolButtonTextOnly);
     // The raised look under the mouse stays dark, so the white text stays readable.
     QPalette p = b->palette();
@@ -64,6 +75,94 @@ QWidget* page(QWidget* child) {
     l->setContentsMargins(0, 0, 0, 0);
     l->addWidget(child);
     return w;
+}
+
+QString tooltip(const ToolbarButton& b) {
+    return *b.shortcut ? q(b.caption) + QStringLiteral(" (") + q(b.shortcut) + u')' : QString();
+}
+
+// A strip along an edge of the frameless window, or a corner: pressed, it resizes the
+// window, by the system where it can, else by following the mouse.
+class FrameEdge : public QWidget {
+public:
+    FrameEdge(QWidget* window, Qt::Edges edges) : QWidget(window), edges_(edges) {
+        const bool horizontal = edges == Qt::LeftEdge || edges == Qt::RightEdge;
+        const bool vertical = edges == Qt::TopEdge || edges == Qt::BottomEdge;
+        const bool falling =
+            edges == (Qt::TopEdge | Qt::LeftEdge) || edges == (Qt::BottomEdge | Qt::RightEdge);
+        setCursor(horizontal ? Qt::SizeHorCursor
+                  : vertical ? Qt::SizeVerCursor
+                  : falling  ? Qt::SizeFDiagCursor
+                             : Qt::SizeBDiagCursor);
+    }
+    // Over the margins around the pages and the strips' outer pixels: 3 pixels along a
+    // side, 8 square at a corner.
+    void place(QSize window) {
+        constexpr int side = 3, corner = 8;
+        const bool left = edges_ & Qt::LeftEdge, right = edges_ & Qt::RightEdge;
+        const bool top = edges_ & Qt::TopEdge, bottom = edges_ & Qt::BottomEdge;
+        const int w = left || right ? (top || bottom ? corner : side) : window.width() - 2 * corner;
+        const int h =
+            top || bottom ? (left || right ? corner : side) : window.height() - 2 * corner;
+        setGeometry(left    ? 0
+                    : right ? window.width() - w
+                            : corner,
+                    top      ? 0
+                    : bottom ? window.height() - h
+                             : corner,
+                    w, h);
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override {
+        if (e->button() != Qt::LeftButton) return;
+        QWindow* h = window()->windowHandle();
+        if (h && h->startSystemResize(edges_)) return;
+        following_ = true;
+        press_ = e->globalPosition().toPoint();
+        start_ = window()->geometry();
+    }
+    void mouseMoveEvent(QMouseEvent* e) override {
+        if (!following_ || !(e->buttons() & Qt::LeftButton)) return;
+        const QPoint d = e->globalPosition().toPoint() - press_;
+        const QSize least = window()->minimumSize();
+        QRect g = start_;
+        if (edges_ & Qt::LeftEdge)
+            g.setLeft(std::min(g.left() + d.x(), g.right() + 1 - least.width()));
+        if (edges_ & Qt::RightEdge)
+            g.setRight(std::max(g.right() + d.x(), g.left() - 1 + least.width()));
+        if (edges_ & Qt::TopEdge)
+            g.setTop(std::min(g.top() + d.y(), g.bottom() + 1 - least.height()));
+        if (edges_ & Qt::BottomEdge)
+            g.setBottom(std::max(g.bottom() + d.y(), g.top() - 1 + least.height()));
+        window()->setGeometry(g);
+    }
+    void mouseReleaseEvent(QMouseEvent*) override { following_ = false; }
+
+private:
+    Qt::Edges edges_;
+    bool following_ = false;
+    QPoint press_;
+    QRect start_;
+};
+
+// Column widths as kept: "350,200,160".
+QString widthsText(const std::vector<int>& widths) {
+    QStringList parts;
+    for (int w : widths) parts << QString::number(w);
+    return parts.join(u',');
+}
+
+// Kept widths over the defaults, column by column; a view that gained columns keeps the
+// defaults of the new ones, and a width no screen could show is not taken.
+std::vector<int> keptWidths(const QString& kept, std::vector<int> widths) {
+    const QStringList parts = kept.split(u',', Qt::SkipEmptyParts);
+    for (std::size_t c = 0; c < widths.size() && c < static_cast<std::size_t>(parts.size()); ++c) {
+        bool ok = false;
+        const int w = parts[static_cast<qsizetype>(c)].trimmed().toInt(&ok);
+        if (ok && w >= 0 && w <= 4000) widths[c] = w;
+    }
+    return widths;
 }
 
 }  // namespace
@@ -118,7 +217,8 @@ TF_main::TF_main(MainOptions options)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint),
       options_(std::move(options)),
       dialogs_(options_.dialogs ? *options_.dialogs : defaultDialogs_),
-      codePage_(options_.codePage) {
+      codePage_(options_.codePage),
+      settings_(options_.settings) {
     initResources();
     systemMove = [](TF_main& w) {
         QWindow* h = w.windowHandle();
@@ -129,17 +229,19 @@ TF_main::TF_main(MainOptions options)
     if (!options_.sendToExists) options_.sendToExists = platform::sendto::exists;
     if (!options_.sendToWrite) options_.sendToWrite = platform::sendto::write;
     if (!options_.sendToRemove) options_.sendToRemove = platform::sendto::remove;
-    // The list as it is when a batch ends converts its rows.
-    sink_ = std::make_unique<ViewsSink>(simple_, detail_, list_, &check_, CheckRules{});
+    if (!options_.showInFolder) options_.showInFolder = platform::showInFolder;
+    // The list as it is when a batch ends converts its rows; a failing file keeps its row.
+    sink_ = std::make_unique<ViewsSink>(simple_, detail_, list_, &check_, CheckRules{}, &fileRows_);
     progress_ = std::make_unique<BatchProgress>(*this);
     sourceText_ = std::make_unique<SourceText>(*this);
     buildLayout();
+    // Before anything can fail: the files given at start are marked by it.
+    restoreCheckRules();
     FormCreate();
 }
 
 TF_main::~TF_main() {
-    worker_.reset();
-    delete F_Progress.data();
+    stopBatch();
     // The grids read the tables, which are members: they go first.
     delete PageControl1;
 }
@@ -148,7 +250,8 @@ void TF_main::buildLayout() {
     setObjectName(QStringLiteral("F_main"));
     setWindowTitle(QStringLiteral("Morvane"));
     setWindowIcon(programIcon());
-    setFixedSize(750, 310);
+    setMinimumSize(kLeastSize);
+    resize(kLeastSize);
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, kBackground);
@@ -158,93 +261,153 @@ void TF_main::buildLayout() {
     setFont(pixelFont("Tahoma", 11));
     setAcceptDrops(true);
 
-    // Title strip.
+    // Top to bottom: the title strip, the toolbar, the pages.
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(buildTitleStrip());
+    column->addWidget(buildToolbar());
+    auto* pages = new QVBoxLayout;
+    pages->setContentsMargins(3, 3, 3, 3);
+    pages->addWidget(buildPages());
+    column->addLayout(pages, 1);
+    buildFrameEdges();
+    connectControls();
+    addShortcuts();
+}
+
+QWidget* TF_main::buildTitleStrip() {
     Panel1 = new QWidget(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel1->setGeometry(0, 0, 750, 30);
+    Panel1->setFixedHeight(30);
     Panel1->setAutoFillBackground(true);
     QPalette black = Panel1->palette();
     black.setColor(QPalette::Window, Qt::black);
     Panel1->setPalette(black);
+    Panel1->installEventFilter(this);
+
+    // The caption runs under the logo: its text begins with wide spaces.
     caption_ = new QLabel(q(kNormalTitle), Panel1);
-    caption_->setGeometry(2, 0, 650, 30);
+    caption_->setContentsMargins(2, 0, 0, 0);
     caption_->setFont(pixelFont("Arial", 11));
     caption_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     setTextColour(caption_, Qt::white);
     // A press on the caption text belongs to the strip.
     caption_->setAttribute(Qt::WA_TransparentForMouseEvents);
-    Panel1->installEventFilter(this);
 
     Image1 = new QLabel(Panel1);
-    Image1->setGeometry(0, 0, 30, 30);
+    Image1->setFixedSize(30, 30);
     Image1->setAlignment(Qt::AlignCenter);
     Image1->setPixmap(logoPixmap(20, devicePixelRatioF()));
     Image1->installEventFilter(this);
 
     const QFont tahoma11 = pixelFont("Tahoma", 11);
-    SpeedButton2 = speedButton(Panel1, QStringLiteral("ver"), {660, 0, 30, 30}, tahoma11);
-    SpeedButton6 = speedButton(Panel1, QStringLiteral("－"), {690, 0, 30, 30}, tahoma11);
-    SpeedButton1 =
-        speedButton(Panel1, QStringLiteral("×"), {720, 0, 30, 30}, pixelFont("Tahoma", 19));
-    for (QToolButton* b : {SpeedButton1, SpeedButton2, SpeedButton6}) b->installEventFilter(this);
+    SpeedButton2 = speedButton(Panel1, QStringLiteral("ver"), tahoma11);
+    SpeedButton6 = speedButton(Panel1, QStringLiteral("－"), tahoma11);
+    SpeedButton1 = speedButton(Panel1, QStringLiteral("×"), pixelFont("Tahoma", 19));
+    for (QToolButton* b : {SpeedButton1, SpeedButton2, SpeedButton6}) {
+        b->setFixedSize(30, 30);
+        b->installEventFilter(this);
+    }
 
-    // Toolbar strip.
+    auto* row = new QGridLayout(Panel1);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->addWidget(caption_, 0, 0);
+    row->addWidget(Image1, 0, 0, Qt::AlignLeft);
+    row->addWidget(SpeedButton2, 0, 1);
+    row->addWidget(SpeedButton6, 0, 2);
+    row->addWidget(SpeedButton1, 0, 3);
+    row->setColumnStretch(0, 1);
+    return Panel1;
+}
+
+QWidget* TF_main::buildToolbar() {
     Panel5 = new QWidget(this);
-    Panel5->setGeometry(0, 30, 750, 30);
+    Panel5->setFixedHeight(30);
     Panel5->setAutoFillBackground(true);
     QPalette strip = Panel5->palette();
     strip.setColor(QPalette::Window, kBackground);
     Panel5->setPalette(strip);
-    SpeedButton3 = speedButton(Panel5, QStringLiteral("ファイル選択"), {6, 3, 75, 25}, tahoma11);
-    SpeedButton4 = speedButton(Panel5, QStringLiteral("表示クリア"), {87, 3, 75, 25}, tahoma11);
-    SpeedButton5 = speedButton(Panel5, QStringLiteral("CSV出力"), {168, 3, 75, 25}, tahoma11);
+
+    const QFont tahoma11 = pixelFont("Tahoma", 11);
+    SpeedButton3 = speedButton(Panel5, {}, tahoma11);
+    SpeedButton4 = speedButton(Panel5, {}, tahoma11);
+    SpeedButton5 = speedButton(Panel5, {}, tahoma11);
+    // Reached with Tab and pressed with Space; the mouse leaves the focus where it was.
+    for (QToolButton* b : {SpeedButton3, SpeedButton4, SpeedButton5})
+        b->setFocusPolicy(Qt::TabFocus);
+    showToolbarCaptions(kViewToolbar);
+
     CheckBox1 = new QCheckBox(Panel5);
-    CheckBox1->setGeometry(560, 9, 15, 15);
+    CheckBox1->setFixedSize(15, 15);
     // Reached with Tab and toggled with Space, as any check box.
     CheckBox1->setFocusPolicy(Qt::StrongFocus);
     CheckBox1->setAccessibleName(QStringLiteral("右クリックメニュー「送る」へ登録"));
     Label1 = new QLabel(QStringLiteral("右クリックメニュー「送る」へ登録"), Panel5);
-    Label1->setGeometry(580, 9, 144, 13);
-    Label1->adjustSize();
-    // Japanese glyphs are wider than the layout's box: the pair moves left until the label fits.
-    const int labelX = std::min(580, 750 - 4 - Label1->width());
-    Label1->move(labelX, 15 - Label1->height() / 2);
-    CheckBox1->move(labelX - 20, 9);
+    Label1->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 
-    // Pages.
+    auto* row = new QHBoxLayout(Panel5);
+    row->setContentsMargins(6, 3, 4, 2);
+    row->setSpacing(6);
+    for (QToolButton* b : {SpeedButton3, SpeedButton4, SpeedButton5}) {
+        b->setFixedSize(75, 25);
+        row->addWidget(b);
+    }
+    row->addSpacing(18 - row->spacing());
+    row->addWidget(buildCheckTools());
+    row->addStretch(1);
+    // The box sits a pixel below the strip's middle, its label on the middle.
+    auto* box = new QVBoxLayout;
+    box->addSpacing(6);
+    box->addWidget(CheckBox1);
+    box->addStretch(1);
+    row->addLayout(box);
+    row->addSpacing(5 - row->spacing());
+    row->addWidget(Label1, 0, Qt::AlignVCenter);
+    return Panel5;
+}
+
+QWidget* TF_main::buildCheckTools() {
+    // Shown with the チェック page only.
+    checkTools_ = new QWidget(Panel5);
+    problemsOnly_ = new QCheckBox(q(kProblemsOnly), checkTools_);
+    problemsOnly_->setFocusPolicy(Qt::StrongFocus);
+    problemsOnly_->setToolTip(QStringLiteral("注意の印がある行だけを表示します。"));
+    setTextColour(problemsOnly_, Qt::white);
+    auto* opensLabel = new QLabel(q(kOpensLabel), checkTools_);
+    setTextColour(opensLabel, Qt::white);
+    opens_ = new QComboBox(checkTools_);
+    for (const NamedVersion& v : namedVersions())
+        opens_->addItem(QString::fromStdU16String(std::u16string(v.name)));
+    opens_->setMaxVisibleItems(16);
+    // Dark text on a light box, not the toolbar's white on dark.
+    setTextColour(opens_, Qt::black);
+    QPalette light = opens_->palette();
+    light.setColor(QPalette::Button, kBtnFace);
+    opens_->setPalette(light);
+    opens_->setFocusPolicy(Qt::StrongFocus);
+    opens_->setToolTip(
+        QStringLiteral("店の Illustrator で開ける一番新しい形式です。これより新しい形式で保存された"
+                       "ファイルに印を付けます。"));
+    opens_->setAccessibleName(q(kOpensLabel));
+    opensLabel->setBuddy(opens_);
+    auto* row = new QHBoxLayout(checkTools_);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(4);
+    row->addWidget(opensLabel);
+    row->addWidget(opens_);
+    row->addSpacing(12);
+    row->addWidget(problemsOnly_);
+    checkTools_->hide();
+    return checkTools_;
+}
+
+QWidget* TF_main::buildPages() {
     PageControl1 = new QTabWidget(this);
-    PageControl1->setGeometry(3, 63, 744, 244);
     PageControl1->setTabPosition(QTabWidget::South);
     PageControl1->setFont(pixelFont("Arial", 11));
     PageControl1->setDocumentMode(false);
-    StringGrid1 = new StringGrid(simple_, {kBtnFace, kAppWorkSpace});
-    StringGrid3 = new StringGrid(detail_, {kBtnFace, kAppWorkSpace});
-    StringGrid2 = new StringGrid(list_, {Qt::white, kBtnFace, false});
-    StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
-    StringGrid2->setObjectName(QStringLiteral("StringGrid2"));
-    StringGrid3->setObjectName(QStringLiteral("StringGrid3"));
-    StringGrid4 = new StringGrid(check_, {kBtnFace, kAppWorkSpace});
-    StringGrid4->setObjectName(QStringLiteral("StringGrid4"));
-    // Cells that need a look get a soft warning colour and say why.
-    StringGrid4->tableModel()->setCellNotes(
-        [](const std::vector<std::u16string>& row) { return checkWarnings(row, CheckRules{}); },
-        kCheckWarning);
-    Memo1 = new QPlainTextEdit;
-    Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
-    Memo1->setFont(pixelFont("Tahoma", 11));
-    Memo1->setReadOnly(false);
-    TabSheet1 = page(StringGrid1);
-    TabSheet2 = page(StringGrid3);
-    Tabsheet3 = page(StringGrid2);
-    TabSheet4 = page(Memo1);
-    TabSheet5 = page(StringGrid4);
-    PageControl1->addTab(TabSheet1, QStringLiteral("簡易表示"));
-    PageControl1->addTab(TabSheet2, QStringLiteral("詳細表示"));
-    PageControl1->addTab(TabSheet5, QStringLiteral("チェック"));
-    PageControl1->addTab(Tabsheet3, QStringLiteral("変換リスト"));
-    PageControl1->addTab(TabSheet4, QStringLiteral("ソース"));
-    PageControl1->setTabVisible(PageControl1->indexOf(TabSheet4), false);
-    PageControl1->setCurrentWidget(TabSheet1);
     QPalette tabs = PageControl1->palette();
     tabs.setColor(QPalette::WindowText, Qt::white);
     tabs.setColor(QPalette::ButtonText, Qt::white);
@@ -252,12 +415,90 @@ void TF_main::buildLayout() {
     tabs.setColor(QPalette::Window, kBackground);
     PageControl1->setPalette(tabs);
 
+    StringGrid1 = new StringGrid(simple_, {kBtnFace, kAppWorkSpace});
+    StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
+    StringGrid3 = new StringGrid(detail_, {kBtnFace, kAppWorkSpace});
+    StringGrid3->setObjectName(QStringLiteral("StringGrid3"));
+    StringGrid4 = new StringGrid(check_, {kBtnFace, kAppWorkSpace});
+    StringGrid4->setObjectName(QStringLiteral("StringGrid4"));
+    for (StringGrid* g : {StringGrid1, StringGrid3, StringGrid4}) {
+        const bool check = g == StringGrid4;
+        // Cells that need a look get a soft warning colour and say why; a file that could
+        // not be read is marked so on every view.
+        g->tableModel()->setCellNotes(
+            [this, check](int row, const std::vector<std::u16string>& texts) {
+                return rowMarks(row, texts, check);
+            },
+            kCheckWarning);
+        g->tableModel()->setRowTips([this](int row) { return fullPath(row); });
+        g->tableModel()->markEdits(kEditedText);
+        g->allowSorting();
+        g->setContextMenuPolicy(Qt::CustomContextMenu);
+    }
+    StringGrid2 = new StringGrid(list_, {Qt::white, kBtnFace, false});
+    StringGrid2->setObjectName(QStringLiteral("StringGrid2"));
     // Before any selection is reported the list's current cell is already in row 1.
     {
         const QSignalBlocker block(StringGrid2);
         StringGrid2->setCurrentCell(0, 1);
     }
+    Memo1 = new QPlainTextEdit;
+    Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    Memo1->setFont(pixelFont("Tahoma", 11));
+    Memo1->setReadOnly(false);
 
+    TabSheet1 = page(StringGrid1);
+    TabSheet2 = page(StringGrid3);
+    TabSheet5 = page(StringGrid4);
+    Tabsheet3 = page(StringGrid2);
+    TabSheet4 = page(Memo1);
+    PageControl1->addTab(TabSheet1, QStringLiteral("簡易表示"));
+    PageControl1->addTab(TabSheet2, QStringLiteral("詳細表示"));
+    PageControl1->addTab(TabSheet5, QStringLiteral("チェック"));
+    PageControl1->addTab(Tabsheet3, QStringLiteral("変換リスト"));
+    PageControl1->addTab(TabSheet4, QStringLiteral("ソース"));
+    PageControl1->setTabVisible(PageControl1->indexOf(TabSheet4), false);
+    PageControl1->setCurrentWidget(TabSheet1);
+    return PageControl1;
+}
+
+void TF_main::buildFrameEdges() {
+    for (const Qt::Edges e :
+         {Qt::Edges(Qt::LeftEdge), Qt::Edges(Qt::RightEdge), Qt::Edges(Qt::TopEdge),
+          Qt::Edges(Qt::BottomEdge), Qt::TopEdge | Qt::LeftEdge, Qt::TopEdge | Qt::RightEdge,
+          Qt::BottomEdge | Qt::LeftEdge, Qt::BottomEdge | Qt::RightEdge})
+        edges_.push_back(new FrameEdge(this, e));
+    grip_ = new QSizeGrip(this);
+    // Light dots on the dark frame.
+    QPalette light = grip_->palette();
+    light.setColor(QPalette::Dark, QColor(150, 150, 150));
+    light.setColor(QPalette::Light, QColor(90, 90, 90));
+    grip_->setPalette(light);
+}
+
+void TF_main::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    placeFrameEdges();
+}
+
+void TF_main::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange) placeFrameEdges();
+}
+
+void TF_main::placeFrameEdges() {
+    for (QWidget* edge : edges_) {
+        static_cast<FrameEdge*>(edge)->place(size());
+        edge->setVisible(!isMaximized());
+        edge->raise();
+    }
+    const QSize g = grip_->sizeHint();
+    grip_->setGeometry(width() - g.width() - 1, height() - g.height() - 1, g.width(), g.height());
+    grip_->setVisible(!isMaximized());
+    grip_->raise();
+}
+
+void TF_main::connectControls() {
     const std::pair<QToolButton*, void (TF_main::*)()> clicks[] = {
         {SpeedButton1, &TF_main::SpeedButton1Click}, {SpeedButton2, &TF_main::SpeedButton2Click},
         {SpeedButton3, &TF_main::SpeedButton3Click}, {SpeedButton4, &TF_main::SpeedButton4Click},
@@ -276,6 +517,50 @@ void TF_main::buildLayout() {
     });
     connect(StringGrid2, &StringGrid::cellSelected, this,
             [this](int column, int row) { StringGrid2SelectCell(column, row); });
+    for (StringGrid* g : {StringGrid1, StringGrid3, StringGrid4})
+        connect(g, &QWidget::customContextMenuRequested, this,
+                [this, g](const QPoint& at) { showRowMenu(g, at); });
+    connect(problemsOnly_, &QCheckBox::toggled, this, [this](bool on) {
+        StringGrid4->setRowFilter(
+            on ? std::function<bool(int)>([this](int row) { return checkRowMarked(row); })
+               : std::function<bool(int)>());
+    });
+    // A cell corrected by hand corrects its row's 注意 too, as it does the cell's mark.
+    connect(StringGrid4->tableModel(), &TableModel::cellEdited, this, [this](int column, int row) {
+        if (column != kCheckNotes) updateCheckNotes(row);
+    });
+    connect(opens_, &QComboBox::currentTextChanged, this,
+            [this](const QString& name) { guarded([this, name] { setOpens(name); }); });
+}
+
+void TF_main::addShortcuts() {
+    auto add = [this](QKeySequence keys, std::function<void()> action) {
+        auto* s = new QShortcut(keys, this);
+        connect(s, &QShortcut::activated, this, [this, action] { guarded(action); });
+    };
+    // The buttons act as their captions say: the view's actions off the list's page.
+    add(QKeySequence(Qt::CTRL | Qt::Key_O), [this] {
+        if (activePage() != Tabsheet3) SpeedButton3->click();
+    });
+    add(QKeySequence(Qt::CTRL | Qt::Key_E), [this] {
+        if (activePage() != Tabsheet3) SpeedButton5->click();
+    });
+    add(QKeySequence(Qt::CTRL | Qt::Key_S), [this] {
+        if (activePage() == Tabsheet3) SpeedButton3->click();
+    });
+    // Between the tabs shown, round.
+    auto nextTab = [this](int step) {
+        const int n = PageControl1->count();
+        for (int i = 1; i < n; ++i) {
+            const int t = ((PageControl1->currentIndex() + step * i) % n + n) % n;
+            if (PageControl1->isTabVisible(t)) return PageControl1->setCurrentIndex(t);
+        }
+    };
+    add(QKeySequence(Qt::CTRL | Qt::Key_Tab), [nextTab] { nextTab(1); });
+    add(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), [nextTab] { nextTab(-1); });
+    add(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), [nextTab] { nextTab(-1); });
+    add(QKeySequence(Qt::CTRL | Qt::Key_W), [this] { close(); });
+    add(QKeySequence(Qt::ALT | Qt::Key_F4), [this] { close(); });
 }
 
 void TF_main::guarded(const std::function<void()>& handler) {
@@ -296,10 +581,12 @@ void TF_main::reportError(const QString& message) {
     dialogs_.critical(isVisible() ? this : nullptr, boxTitle(), errorReportText(message));
 }
 
-const CodePageTable& TF_main::cp() {
+const std::shared_ptr<const CodePageTable>& TF_main::codePage() {
     if (!codePage_) codePage_ = platform::codePage(platform::ansiCodePage());
-    return *codePage_;
+    return codePage_;
 }
+
+const CodePageTable& TF_main::cp() { return *codePage(); }
 
 platform::Path TF_main::listFile() const {
     return options_.listFile.empty() ? listPath() : options_.listFile;
@@ -325,6 +612,90 @@ void TF_main::showCentred() {
     show();
 }
 
+void TF_main::showAsLeft() {
+    if (!settings_) return showCentred();
+    const QRect place = settings_->get(kWindowPlace);
+    // Its title strip must be on a screen that is still there, and the window fit it.
+    const QScreen* screen =
+        place.isValid() ? QGuiApplication::screenAt(place.topLeft() + QPoint(place.width() / 2, 15))
+                        : nullptr;
+    if (!screen) return showCentred();
+    const QRect area = screen->availableGeometry();
+    QRect g(place.topLeft(), place.size().expandedTo(minimumSize()).boundedTo(area.size()));
+    g.moveLeft(std::clamp(g.left(), area.left(), area.right() + 1 - g.width()));
+    g.moveTop(std::clamp(g.top(), area.top(), area.bottom() + 1 - g.height()));
+    setGeometry(g);
+    if (settings_->get(kWindowMaximised))
+        showMaximized();
+    else
+        show();
+}
+
+void TF_main::saveSettings() {
+    if (!settings_) return;
+    settings_->set(kWindowMaximised, isMaximized());
+    settings_->set(kWindowPlace, isMaximized() ? normalGeometry() : geometry());
+    settings_->set(kSimpleWidths, widthsText(StringGrid1->columnWidths()));
+    settings_->set(kDetailWidths, widthsText(StringGrid3->columnWidths()));
+    settings_->set(kCheckWidths, widthsText(StringGrid4->columnWidths()));
+    settings_->save();
+}
+
+void TF_main::restoreCheckRules() {
+    QString opens = q(CheckRules{}.opens.c_str());
+    if (settings_) {
+        // A name the table does not know (a setting from elsewhere) leaves the default.
+        const QString kept = settings_->get(kCheckOpens);
+        if (opens_->findText(kept) >= 0) opens = kept;
+    }
+    rules_.opens = opens.toStdU16String();
+    sink_->setRules(rules_);
+    const QSignalBlocker block(opens_);
+    opens_->setCurrentText(opens);
+}
+
+void TF_main::setOpens(const QString& name) {
+    if (name.isEmpty() || name.toStdU16String() == rules_.opens) return;
+    rules_.opens = name.toStdU16String();
+    sink_->setRules(rules_);
+    if (settings_) {
+        settings_->set(kCheckOpens, name);
+        settings_->save();
+    }
+    // The rows shown follow: their 注意 from their cells as they are now. A file that
+    // could not be read keeps its reason, and a 注意 typed by hand stays.
+    for (int r = 1; r < check_.rowCount(); ++r) updateCheckNotes(r);
+    StringGrid4->tableModel()->notesChanged();
+    StringGrid4->refilter();
+}
+
+void TF_main::updateCheckNotes(int tableRow) {
+    const auto r = static_cast<std::size_t>(tableRow);
+    if (r >= fileRows_.size() || fileRows_[r].path.empty() || !fileRows_[r].failure.empty() ||
+        StringGrid4->tableModel()->edited(kCheckNotes, tableRow))
+        return;
+    std::u16string notes = checkNotes(check_.row(tableRow), rules_);
+    if (notes != check_.cell(kCheckNotes, tableRow))
+        check_.setCell(kCheckNotes, tableRow, std::move(notes));
+}
+
+bool TF_main::checkRowMarked(int tableRow) const {
+    if (!check_.cell(kCheckNotes, tableRow).empty()) return true;
+    for (const auto& why : StringGrid4->tableModel()->notes(tableRow))
+        if (!why.empty()) return true;
+    return false;
+}
+
+void TF_main::restoreColumnWidths() {
+    if (!settings_) return;
+    StringGrid1->setColumnWidths(
+        keptWidths(settings_->get(kSimpleWidths), StringGrid1->columnWidths()));
+    StringGrid3->setColumnWidths(
+        keptWidths(settings_->get(kDetailWidths), StringGrid3->columnWidths()));
+    StringGrid4->setColumnWidths(
+        keptWidths(settings_->get(kCheckWidths), StringGrid4->columnWidths()));
+}
+
 // ---- start-up ----
 
 void TF_main::FormCreate() {
@@ -338,6 +709,7 @@ void TF_main::FormCreate() {
         StringGrid3->setColumnWidths({185, 200, 110, 140, 70});
         // The columns of old fit the window's 750 pixels; the new ones are scrolled to.
         StringGrid4->setColumnWidths({150, 195, 60, 135, 75, 120, 160, 40, 100, 75, 120, 80, 480});
+        restoreColumnWidths();
 
         if (options_.sendToExists()) {
             {
@@ -364,7 +736,7 @@ void TF_main::FormCreate() {
         }
 
         if (!options_.arguments.empty()) {
-            runBatch(options_.arguments);
+            inspectPaths(options_.arguments);
             waitForBatch();
         }
     } catch (const std::exception& e) {
@@ -421,6 +793,12 @@ bool TF_main::eventFilter(QObject* watched, QEvent* event) {
             case QEvent::MouseButtonRelease:
                 following_ = false;
                 return true;
+            case QEvent::MouseButtonDblClick:
+                if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+                    Flg = false;
+                    isMaximized() ? showNormal() : showMaximized();
+                }
+                return true;
             default:
                 break;
         }
@@ -442,14 +820,16 @@ bool TF_main::eventFilter(QObject* watched, QEvent* event) {
 // ---- toolbar ----
 
 void TF_main::PageControl1Change() {
-    if (activePage() == Tabsheet3) {
-        SpeedButton3->setText(QStringLiteral("保存"));
-        SpeedButton4->setText(QStringLiteral("行挿入"));
-        SpeedButton5->setText(QStringLiteral("行削除"));
-    } else {
-        SpeedButton3->setText(QStringLiteral("ファイル選択"));
-        SpeedButton4->setText(QStringLiteral("表示クリア"));
-        SpeedButton5->setText(QStringLiteral("CSV出力"));
+    showToolbarCaptions(activePage() == Tabsheet3 ? kListToolbar : kViewToolbar);
+    checkTools_->setVisible(activePage() == TabSheet5);
+}
+
+void TF_main::showToolbarCaptions(const ToolbarCaptions& captions) {
+    for (const auto& [button, b] : {std::pair{SpeedButton3, captions.openOrSave},
+                                    std::pair{SpeedButton4, captions.clearOrInsert},
+                                    std::pair{SpeedButton5, captions.exportOrDelete}}) {
+        button->setText(q(b.caption));
+        button->setToolTip(tooltip(b));
     }
 }
 
@@ -481,14 +861,14 @@ void TF_main::SpeedButton4Click() {
         return;
     }
     if (batchRunning()) return;
-    for (int r = simple_.rowCount() - 1; r >= 1; --r) {
-        simple_.clearRow(r);
-        detail_.clearRow(r);
-        check_.clearRow(r);
+    // In file order first: a sorted view would sort again at every cell cleared.
+    for (StringGrid* g : {StringGrid1, StringGrid3, StringGrid4}) g->showTableOrder();
+    for (Table* t : {&simple_, &detail_, &check_}) {
+        t->setRowCount(2);
+        t->clearRow(1);
     }
-    simple_.setRowCount(2);
-    detail_.setRowCount(2);
-    check_.setRowCount(2);
+    fileRows_.clear();
+    for (StringGrid* g : {StringGrid1, StringGrid3, StringGrid4}) g->refilter();
 }
 
 void TF_main::SpeedButton5Click() {
@@ -497,12 +877,106 @@ void TF_main::SpeedButton5Click() {
         return;
     }
     if (batchRunning()) return;
-    const QString file = dialogs_.saveFile(this, q(kSaveDialogTitle), QStringLiteral("csv"));
-    if (file.isEmpty()) return;
-    const Table& view = activePage() == TabSheet1   ? simple_
-                        : activePage() == TabSheet5 ? check_
-                                                    : detail_;
-    exportView(view, platform::pathFromText(file.toStdU16String()), cp());
+    StringGrid* grid = activeGrid();
+    if (!grid) grid = StringGrid3;  // the source page exports the detail view
+    QString suggested = suggestedExport(*grid);
+    for (;;) {
+        const QString file = dialogs_.saveFile(
+            this, q(kSaveDialogTitle),
+            {QStringLiteral("CSV ファイル (*.csv)"), QStringLiteral("全てのファイル (*)")},
+            suggested);
+        if (file.isEmpty()) return;
+        const platform::Path target = platform::pathFromText(file.toStdU16String());
+        if (const QString refused = exportRefusal(target); !refused.isEmpty())
+            return dialogs_.warning(this, q(kWarningTitle), refused);
+        std::error_code ec;
+        if (std::filesystem::exists(target, ec) &&
+            !dialogs_.question(
+                this, q(kOverwriteTitle),
+                QString::fromStdU16String(platform::fileNameOf(platform::pathText(target))) +
+                    QStringLiteral(" は既に存在します。\r上書きしますか?"))) {
+            suggested = file;  // the dialog again, at the name chosen
+            continue;
+        }
+        try {
+            exportView(shownView(*grid), target, cp());
+        } catch (const Error& e) {
+            throw Error("CSV ファイル \"" + platform::shownPath(target) + "\" に書き込めません。" +
+                        e.what());
+        }
+        return;
+    }
+}
+
+StringGrid* TF_main::activeGrid() const {
+    QWidget* p = activePage();
+    return p == TabSheet1   ? StringGrid1
+           : p == TabSheet2 ? StringGrid3
+           : p == TabSheet5 ? StringGrid4
+                            : nullptr;
+}
+
+Table TF_main::shownView(const StringGrid& grid) const {
+    const Table& t = grid.table();
+    const int last = t.rowCount() - 1;
+    std::vector<int> rows = grid.shownTableRows();
+    std::erase(rows, last);
+    Table out(t.columnCount(), static_cast<int>(rows.size()) + 2);
+    out.setRow(0, t.row(0));
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        out.setRow(static_cast<int>(i) + 1, t.row(rows[i]));
+    out.setRow(out.rowCount() - 1, t.row(last));
+    return out;
+}
+
+QString TF_main::suggestedExport(const StringGrid& grid) const {
+    // The folder every file shown lies in (the nearest they share).
+    std::optional<platform::Path> folder;
+    for (int row : grid.shownTableRows()) {
+        const std::u16string file = fullPath(row);
+        if (file.empty()) continue;
+        const platform::Path dir = platform::pathFromText(file).parent_path();
+        if (!folder) {
+            folder = dir;
+            continue;
+        }
+        platform::Path common;
+        for (auto a = folder->begin(), b = dir.begin();
+             a != folder->end() && b != dir.end() && *a == *b; ++a, ++b)
+            common /= *a;
+        folder = common;
+    }
+    const QString page = PageControl1->tabText(PageControl1->indexOf(grid.parentWidget()));
+    if (!folder || folder->empty()) return page + QStringLiteral(".csv");
+    const platform::Path name = folder->filename();
+    const QString stem =
+        name.empty() ? page : QString::fromStdU16String(platform::pathText(name)) + u'_' + page;
+    return QString::fromStdU16String(platform::pathText(
+        *folder / platform::pathFromText((stem + QStringLiteral(".csv")).toStdU16String())));
+}
+
+QString TF_main::exportRefusal(const platform::Path& target) const {
+    auto refusal = [&](const char* what, const platform::Path& p) {
+        return QString::fromStdString("CSV ファイル \"" + platform::shownPath(target) + "\" は" +
+                                      what + " \"" + platform::shownPath(p) +
+                                      "\" と同じです。何も書き込みません。");
+    };
+    std::error_code ec;
+    if (!std::filesystem::exists(target, ec)) return {};
+    // A file whose identity the system will not give is not written, as by morvane-cli.
+    const QString unknown =
+        QString::fromStdString("CSV ファイル \"" + platform::shownPath(target) +
+                               "\" がどのファイルか確かめられません。何も書き込みません。");
+    for (const FileRow& r : fileRows_) {
+        if (r.path.empty()) continue;
+        const platform::Same same = platform::sameFile(target, r.path);
+        if (same == platform::Same::Unknown) return unknown;
+        if (same == platform::Same::Yes) return refusal("調べたファイル", r.path);
+    }
+    const platform::Same same = platform::sameFile(target, listFile());
+    if (same == platform::Same::Unknown) return unknown;
+    if (same == platform::Same::Yes) return refusal("変換リスト", listFile());
+    return {};
 }
 
 void TF_main::CheckBox1Click() {
@@ -517,7 +991,12 @@ void TF_main::CheckBox1Click() {
 void TF_main::ListSave() {
     // A list read from a file is saved as it came; a new one as its characters allow.
     if (!listEncoding_) listEncoding_ = newListEncoding(list_, cp());
-    saveList(list_, listFile(), cp(), *listEncoding_);
+    try {
+        saveList(list_, listFile(), cp(), *listEncoding_);
+    } catch (const Error& e) {
+        throw Error("変換リスト \"" + platform::shownPath(listFile()) + "\" を保存できません。" +
+                    e.what());
+    }
     dialogs_.information(this, boxTitle(), q(kListSaved));
 }
 
@@ -543,16 +1022,33 @@ void TF_main::StringGrid2SelectCell(int, int ARow) { ActRow = ARow; }
 
 // ---- batches ----
 
+bool TF_main::inspectPaths(const std::vector<platform::Path>& paths) {
+    if (worker_) return false;
+    batchFailures_.clear();
+    // Folders that cannot be read are listed with the files at the batch's end.
+    std::vector<platform::Path> files = expandFolders(
+        paths, [this](const Error& e) { batchFailures_ << QString::fromUtf8(e.what()); });
+    if (files.empty()) {
+        if (batchFailures_.isEmpty())
+            dialogs_.warning(isVisible() ? this : nullptr, q(kWarningTitle), q(kNothingToInspect));
+        else
+            reportFailures();
+        return false;
+    }
+    return runBatch(std::move(files));
+}
+
 bool TF_main::runBatch(std::vector<platform::Path> paths) {
     if (worker_ || paths.empty()) return false;
     const auto n = static_cast<int>(paths.size());
-    auto codePage = codePage_ ? codePage_ : (cp(), codePage_);
+    batchFirstRow_ = simple_.rowCount() - 1;
+    for (Table* t : {&simple_, &detail_, &check_}) t->reserveRows(simple_.rowCount() + n);
 
     progress_->repaint();  // forgets anything noted for a batch that was let go
     // The worker starts first: its calls wait in the queue until the progress window
     // below is up, and the file is already being read while the window is built.
     worker_ = std::make_unique<BatchWorker>(
-        this, std::move(paths), codePage,
+        this, std::move(paths), codePage(),
         QueuedCalls::Targets{progress_.get(), sink_.get(), sourceText_.get()},
         [this](bool ok, const QString& error) { endBatch(ok, error); });
     // The rows of a frame are shown together, with the progress window's repaint.
@@ -561,10 +1057,17 @@ bool TF_main::runBatch(std::vector<platform::Path> paths) {
     F_Progress->bar()->setValue(0);
     F_Progress->bar()->setMaximum(6 * n);
     F_Progress->placeCentred();
+    connect(F_Progress, &TF_Progress::stopRequested, this, &TF_main::requestStop);
     F_Progress->show();
+    // Esc reaches it.
+    F_Progress->activateWindow();
     F_Progress->repaint();
     updateToolbarEnabled();
     return true;
+}
+
+void TF_main::requestStop() {
+    if (worker_) worker_->requestStop();
 }
 
 void TF_main::holdBatchRows(bool hold) {
@@ -582,12 +1085,19 @@ void TF_main::showBatchRows() {
     }
 }
 
-void TF_main::endBatch(bool ok, const QString& error) {
+void TF_main::stopBatch() {
+    // The worker is let go, never waited for: its late calls are dropped.
     worker_.reset();
     holdBatchRows(false);
     delete F_Progress.data();
+}
+
+void TF_main::endBatch(bool ok, const QString& error) {
+    stopBatch();
     updateToolbarEnabled();
+    if (isVisible()) activateWindow();
     if (!ok) reportError(error);
+    reportFailures();
     emit batchFinished(ok);
 }
 
@@ -612,11 +1122,71 @@ void TF_main::fillMemo() {
     if (source_) Memo1->setPlainText(sourceText());
 }
 
+void TF_main::reportFailures() {
+    // The files of this batch that could not be read, after what failed before them.
+    QStringList failures = batchFailures_;
+    batchFailures_.clear();
+    for (std::size_t r = static_cast<std::size_t>(std::max(batchFirstRow_, 0));
+         r < fileRows_.size(); ++r)
+        if (!fileRows_[r].failure.empty())
+            failures << QString::fromStdU16String(fileRows_[r].failure);
+    batchFirstRow_ = static_cast<int>(fileRows_.size());
+    if (failures.isEmpty()) return;
+    dialogs_.warningList(
+        isVisible() ? this : nullptr, boxTitle(),
+        QStringLiteral("%1 件のファイルを調べられませんでした。").arg(failures.size()), failures);
+}
+
+std::vector<std::u16string> TF_main::rowMarks(int tableRow,
+                                              const std::vector<std::u16string>& texts,
+                                              bool check) const {
+    const auto r = static_cast<std::size_t>(tableRow);
+    if (r < fileRows_.size() && !fileRows_[r].failure.empty())
+        return std::vector<std::u16string>(texts.size(), fileRows_[r].failure);
+    return check ? checkWarnings(texts, rules_) : std::vector<std::u16string>();
+}
+
+std::u16string TF_main::fullPath(int tableRow) const {
+    const auto r = static_cast<std::size_t>(tableRow);
+    if (tableRow < 0 || r >= fileRows_.size() || fileRows_[r].path.empty()) return {};
+    std::error_code ec;
+    const platform::Path full = std::filesystem::absolute(fileRows_[r].path, ec);
+    return platform::pathText(ec ? fileRows_[r].path : full);
+}
+
+std::unique_ptr<QMenu> TF_main::rowMenu(StringGrid* grid, const QModelIndex& at) {
+    const int row = grid->tableRow(at);
+    if (fullPath(row).empty()) return nullptr;
+    const platform::Path file = fileRows_[static_cast<std::size_t>(row)].path;
+    // The selected rows' paths, in the order shown, when the row is one of them; else its own.
+    std::vector<int> shown;
+    for (const QModelIndex& i : grid->selectionModel()->selectedIndexes()) shown.push_back(i.row());
+    std::sort(shown.begin(), shown.end());
+    shown.erase(std::unique(shown.begin(), shown.end()), shown.end());
+    if (!std::binary_search(shown.begin(), shown.end(), at.row())) shown = {at.row()};
+    QStringList paths;
+    for (int r : shown)
+        if (const std::u16string p = fullPath(grid->tableRow(grid->model()->index(r, 0)));
+            !p.empty())
+            paths << QString::fromStdU16String(p);
+
+    auto menu = std::make_unique<QMenu>(this);
+    connect(menu->addAction(q(kOpenFolder)), &QAction::triggered, this,
+            [this, file] { guarded([&] { options_.showInFolder(file); }); });
+    connect(menu->addAction(q(kCopyPath)), &QAction::triggered, this,
+            [paths] { QGuiApplication::clipboard()->setText(paths.join(u'\n')); });
+    return menu;
+}
+
+void TF_main::showRowMenu(StringGrid* grid, const QPoint& at) {
+    if (auto menu = rowMenu(grid, grid->indexAt(at))) menu->exec(grid->viewport()->mapToGlobal(at));
+}
+
 void TF_main::closeEvent(QCloseEvent* event) {
-    // Ends at once, also during a batch: the worker is let go, never waited for.
-    worker_.reset();
-    holdBatchRows(false);
-    delete F_Progress.data();
+    // Ends at once, also during a batch: the batch is asked to stop and let go.
+    requestStop();
+    stopBatch();
+    saveSettings();
     event->accept();
 }
 
@@ -644,17 +1214,13 @@ void TF_main::dragMoveEvent(QDragMoveEvent* event) {
 }
 
 void TF_main::dropEvent(QDropEvent* event) {
-    if (batchRunning()) {
-        event->ignore();
-        return;
-    }
-    const auto paths = expandFolders(localPaths(event->mimeData()));
-    if (paths.empty()) {
+    const auto paths = localPaths(event->mimeData());
+    if (batchRunning() || paths.empty()) {
         event->ignore();
         return;
     }
     event->acceptProposedAction();
-    guarded([&] { runBatch(paths); });
+    guarded([&] { inspectPaths(paths); });
 }
 
 }  // namespace morvane

@@ -2,8 +2,10 @@
 
 #include <QFrame>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QScreen>
 #include <algorithm>
 
@@ -42,11 +44,29 @@ TF_Progress::TF_Progress(QWidget* owner)
     Label2->setFixedHeight(13);
     Label2->adjustSize();
 
+    // The bar leaves room on its right for 中止.
     ProgressBar1 = new QProgressBar(Panel1);
-    ProgressBar1->setGeometry(13, 48, 217, 12);
+    ProgressBar1->setGeometry(13, 52, 165, 12);
     ProgressBar1->setTextVisible(false);
     ProgressBar1->setRange(0, 10);
     ProgressBar1->setValue(0);
+
+    stop_ = new QPushButton(QStringLiteral("中止"), Panel1);
+    stop_->setGeometry(184, 48, 46, 20);
+    stop_->setFont(pixelFont("Arial", 11));
+    stop_->setToolTip(QStringLiteral("中止 (Esc)"));
+    connect(stop_, &QPushButton::clicked, this, &TF_Progress::requestStop);
+}
+
+void TF_Progress::requestStop() {
+    if (!stop_->isEnabled()) return;
+    stop_->setEnabled(false);
+    emit stopRequested();
+}
+
+void TF_Progress::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) return requestStop();
+    QWidget::keyPressEvent(event);
 }
 
 void TF_Progress::StepBy(int steps) {

@@ -6,6 +6,7 @@
 class QFrame;
 class QLabel;
 class QProgressBar;
+class QPushButton;
 
 namespace morvane {
 
@@ -20,17 +21,27 @@ public:
     QProgressBar* bar() const { return ProgressBar1; }
     QLabel* waitLabel() const { return Label1; }
     QLabel* statusLabel() const { return Label2; }
+    QPushButton* stopButton() const { return stop_; }
 
     void StepBy(int steps);  // several steps, shown at once
     void setStatus(const QString& text);
     // Centred on the owner when it is shown, else on the primary screen.
     void placeCentred();
 
+signals:
+    // 中止 or Esc: once.
+    void stopRequested();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
+    void requestStop();
     QFrame* Panel1;
     QProgressBar* ProgressBar1;
     QLabel* Label1;
     QLabel* Label2;
+    QPushButton* stop_;
 };
 
 }  // namespace morvane

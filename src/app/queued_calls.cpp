@@ -113,9 +113,10 @@ void QueuedCalls::flush() {
                            repaint = true;
                        },
                        [&](Repaint) { repaint = true; },
-                       [&](Name& n) { sink->name(n.text); },
+                       [&](Name& n) { sink->name(n.path, n.text); },
                        [&](std::unique_ptr<InspectionResult>& r) { sink->results(*r); },
-                       [&](Skipped) { sink->skipped(); },
+                       [&](Failed& f) { sink->failed(Error(f.message)); },
+                       [&](Abandoned) { sink->abandoned(); },
                        [&](Done) { sink->done(); },
                        [&](Clear) {
                            holderChanged = true;
@@ -147,11 +148,14 @@ void QueuedCalls::post(std::function<void()> f) { add(std::move(f), true); }
 void QueuedCalls::step() { add(Steps{}, false); }
 void QueuedCalls::status(const std::u16string& text) { add(Status{text}, false); }
 void QueuedCalls::repaint() { add(Repaint{}, true); }
-void QueuedCalls::name(const std::u16string& fileName) { add(Name{fileName}, false); }
+void QueuedCalls::name(const platform::Path& path, const std::u16string& fileName) {
+    add(Name{path, fileName}, false);
+}
 void QueuedCalls::results(const InspectionResult& r) {
     add(std::make_unique<InspectionResult>(r), true);
 }
-void QueuedCalls::skipped() { add(Skipped{}, true); }
+void QueuedCalls::failed(const Error& error) { add(Failed{error.what()}, true); }
+void QueuedCalls::abandoned() { add(Abandoned{}, true); }
 void QueuedCalls::done() { add(Done{}, true); }
 void QueuedCalls::clear() { add(Clear{}, true); }
 void QueuedCalls::set(std::shared_ptr<const InspectionSource> source) {

@@ -44,9 +44,10 @@ public:
     void step() override;
     void status(const std::u16string& text) override;
     void repaint() override;
-    void name(const std::u16string& fileName) override;
+    void name(const platform::Path& path, const std::u16string& fileName) override;
     void results(const InspectionResult& r) override;
-    void skipped() override;
+    void failed(const Error& error) override;
+    void abandoned() override;
     void done() override;
     void clear() override;
     void set(std::shared_ptr<const InspectionSource> source) override;
@@ -61,15 +62,19 @@ private:
     };
     struct Repaint {};
     struct Name {
+        platform::Path path;
         std::u16string text;
     };
-    struct Skipped {};
+    struct Failed {
+        std::string message;
+    };
+    struct Abandoned {};
     struct Done {};
     struct Clear {};
     // Kept small: the worker queues some ten calls a file.
-    using Call =
-        std::variant<Steps, Status, Repaint, Name, std::unique_ptr<InspectionResult>, Skipped, Done,
-                     Clear, std::shared_ptr<const InspectionSource>, std::function<void()>>;
+    using Call = std::variant<Steps, Status, Repaint, Name, std::unique_ptr<InspectionResult>,
+                              Failed, Abandoned, Done, Clear,
+                              std::shared_ptr<const InspectionSource>, std::function<void()>>;
 
     void add(Call c, bool handOver);
     void deliver();  // UI thread: now, or at the next frame

@@ -22,7 +22,7 @@ Session::Session() {
     }
     // The file dialogs keep their history through QSettings, which cannot be turned off:
     // it goes to a folder of this session's own, removed at the end, never to the user's
-    // configuration or the registry.
+    // configuration. The program's own settings name their place in full (settings.hpp).
     // Ini files, not the registry; on Unix the native format is the ini one and has its
     // own path.
     QSettings::setDefaultFormat(QSettings::IniFormat);

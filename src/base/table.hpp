@@ -16,6 +16,10 @@ public:
     // Appends empty rows, or removes rows from the end. Never below 1; the heading
     // rows are lowered to stay fewer than the rows.
     void setRowCount(int rows);
+    // Room for this many rows, so that appending them one by one moves no cell.
+    void reserveRows(int rows) {
+        cells_.reserve(static_cast<std::size_t>(columns_) * static_cast<std::size_t>(rows));
+    }
     int fixedRows() const { return fixedRows_; }
     void setFixedRows(int rows);
 

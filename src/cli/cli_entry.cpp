@@ -324,9 +324,9 @@ int execute(const Options& o) {
     ctx.codePage = o.codePage;
     ctx.sink = o.json ? static_cast<ResultSink*>(&recorder) : &views;
     ctx.check = wantCheck;
-    const bool complete = inspectBatch(paths, ctx, OnFailure::SkipFile, [&](const Error& e) {
+    const bool complete = inspectBatch(paths, ctx, [&](const Error& e) {
         say(sentence(e.what()));
-        if (o.json) recorder.failed(sentence(e.what()));
+        if (o.json) recorder.failure(sentence(e.what()));
     });
 
     const Table& chosen = o.view == "simple" ? simple : o.view == "check" ? check : detail;

@@ -107,10 +107,10 @@ FileRecord& JsonRecorder::current() {
     return records_.back();
 }
 
-void JsonRecorder::name(const std::u16string& fileName) {
+void JsonRecorder::name(const platform::Path& path, const std::u16string& fileName) {
     open_ = false;
     current().fileName = fileName;
-    views_.name(fileName);
+    views_.name(path, fileName);
 }
 
 void JsonRecorder::results(const InspectionResult& r) {
@@ -125,14 +125,19 @@ void JsonRecorder::results(const InspectionResult& r) {
     views_.results(r);
 }
 
-void JsonRecorder::failed(std::string message) {
+void JsonRecorder::failure(std::string message) {
     current().error = std::move(message);
     open_ = false;
 }
 
-void JsonRecorder::skipped() {
+void JsonRecorder::failed(const Error& error) {
     open_ = false;
-    views_.skipped();
+    views_.failed(error);
+}
+
+void JsonRecorder::abandoned() {
+    open_ = false;
+    views_.abandoned();
 }
 
 void JsonRecorder::done() {

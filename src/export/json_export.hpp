@@ -39,12 +39,13 @@ public:
     JsonRecorder(const std::vector<platform::Path>& paths, ResultSink& views, const Table& simple,
                  CheckRules rules = {})
         : paths_(paths), views_(views), simple_(simple), rules_(std::move(rules)) {}
-    void name(const std::u16string& fileName) override;
+    void name(const platform::Path& path, const std::u16string& fileName) override;
     void results(const InspectionResult& r) override;
-    void skipped() override;
+    void failed(const Error& error) override;
+    void abandoned() override;
     void done() override;
     // The batch's report of the file it skips, as the error stream gets it.
-    void failed(std::string message);
+    void failure(std::string message);
 
     const std::vector<FileRecord>& records() const { return records_; }
 

@@ -29,15 +29,21 @@ std::u16string statusText(std::int32_t position, std::int32_t total, std::u16str
 
 namespace {
 
+bool stopRequested(const InspectionContext& ctx) {
+    return ctx.stop && ctx.stop->load(std::memory_order_relaxed);
+}
+
 // The part of a file's inspection that reads it: no calls on the context's targets, so
 // it may run on any thread.
 InspectionResult readFile(const platform::Path& path, const InspectionContext& ctx) {
-    if (!ctx.check) return inspectFile(path, *ctx.codePage);
+    // A stopped batch opens no further file (opening one may wait for a network).
+    if (stopRequested(ctx)) throw InspectionStopped{};
+    if (!ctx.check) return inspectFile(path, *ctx.codePage, nullptr, ctx.stop);
     // The same pass reads the check's facts; the batch looks for the links. One reader a
     // thread, kept from file to file with its memory.
     thread_local CheckReader check(nullptr);
     check.reset(ctx.codePage);
-    InspectionResult r = inspectFile(path, *ctx.codePage, &check);
+    InspectionResult r = inspectFile(path, *ctx.codePage, &check, ctx.stop);
     r.check = check.finish();
     return r;
 }
@@ -153,7 +159,7 @@ void searchFile(const platform::Path& path, std::int32_t total, std::int32_t pos
     const std::u16string name = platform::fileNameOf(platform::pathText(path));
     step();
     if (ctx.progress) ctx.progress->status(statusText(position, total, name));
-    if (ctx.sink) ctx.sink->name(name);
+    if (ctx.sink) ctx.sink->name(path, name);
     if (ctx.progress) ctx.progress->repaint();
     if (ctx.holder) ctx.holder->clear();
 
@@ -197,7 +203,7 @@ void inspectOne(const platform::Path& path, std::int32_t n, std::int32_t k, Insp
 }  // namespace
 
 bool inspectBatch(const std::vector<platform::Path>& paths, InspectionContext& ctx,
-                  OnFailure policy, const std::function<void(const Error&)>& skipped) {
+                  const std::function<void(const Error&)>& failed) {
     const auto n = static_cast<std::int32_t>(paths.size());
     std::optional<ReadAhead> ahead;
     if (ctx.threads > 1 && n > 1) {
@@ -208,17 +214,20 @@ bool inspectBatch(const std::vector<platform::Path>& paths, InspectionContext& c
     LinkFolders folders;
     bool complete = true;
     for (std::int32_t k = 1; k <= n; ++k) {
-        const platform::Path& path = paths[static_cast<std::size_t>(k - 1)];
-        if (policy == OnFailure::StopBatch) {
-            inspectOne(path, n, k, ctx, a, folders);
-            continue;
+        if (stopRequested(ctx)) {
+            complete = false;
+            break;
         }
+        const platform::Path& path = paths[static_cast<std::size_t>(k - 1)];
         try {
             inspectOne(path, n, k, ctx, a, folders);
+        } catch (const InspectionStopped&) {
+            if (ctx.sink) ctx.sink->abandoned();
+            complete = false;
+            break;
         } catch (const Error& e) {
-            if (skipped) skipped(e);
-            // Skipped: its name leaves the empty last row.
-            if (ctx.sink) ctx.sink->skipped();
+            if (failed) failed(e);
+            if (ctx.sink) ctx.sink->failed(e);
             complete = false;
         }
     }

@@ -1,6 +1,7 @@
 // One inspection batch: the files in order, what each step reports, and the failure rule.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -30,15 +31,20 @@ public:
     virtual void repaint() = 0;
 };
 
-// Receives the rows of one file: its name before the file is read, the values after.
+// Receives the rows of one file: its name before the file is read, then its values, or
+// why it could not be read.
 class ResultSink {
 public:
     virtual ~ResultSink() = default;
-    virtual void name(const std::u16string& fileName) = 0;
+    // path: the file as the batch was given it; fileName: the name the views show.
+    virtual void name(const platform::Path& path, const std::u16string& fileName) = 0;
     virtual void results(const InspectionResult& r) = 0;
-    // The file whose name was written last could not be inspected and was skipped.
-    virtual void skipped() = 0;
-    // The batch ran to its end: the conversion list applies now.
+    // The file named last could not be inspected; the batch goes on with the next.
+    virtual void failed(const Error& error) = 0;
+    // The file named last was left unread: the batch was asked to stop.
+    virtual void abandoned() = 0;
+    // The batch ended, at its last file or where it was stopped: the conversion list
+    // applies now.
     virtual void done() = 0;
 };
 
@@ -51,6 +57,9 @@ struct InspectionContext {
     // Files read at once. Above 1, helper threads read ahead of the batch; the calls
     // above still come in file order, on the calling thread, exactly as with 1.
     int threads = 1;
+    // Once true (from any thread), no further file is started and the one being read is
+    // left at its next piece. May be null.
+    const std::atomic<bool>* stop = nullptr;
 };
 
 // " [ k / n ] name"
@@ -69,15 +78,10 @@ void IllustratorSearch(const platform::Path& sFileName, std::int32_t iSumCount, 
 std::vector<platform::Path> expandFolders(const std::vector<platform::Path>& paths,
                                           const std::function<void(const Error&)>& unreadable = {});
 
-enum class OnFailure {
-    SkipFile,   // report the file, clear its row, go on (the headless inspector)
-    StopBatch,  // the first failure ends the batch and passes out (the window)
-};
-
-// Inspects the paths in order, then tells the sink the batch is done. With SkipFile a
-// failing file's Error goes to skipped and the batch goes on; the result is false when
-// any file was skipped. With StopBatch the first failure passes out before done.
+// Inspects the paths in order, then tells the sink the batch is done. A failing file's
+// Error goes to `failed` and to the sink, and the batch goes on. A stop request ends it
+// early (the file being read is abandoned). True when every file was inspected.
 bool inspectBatch(const std::vector<platform::Path>& paths, InspectionContext& ctx,
-                  OnFailure policy, const std::function<void(const Error&)>& skipped = {});
+                  const std::function<void(const Error&)>& failed = {});
 
 }  // namespace morvane

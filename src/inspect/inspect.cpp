@@ -99,9 +99,11 @@ char* readBuffer() {
 
 class FileSource : public Source {
 public:
-    explicit FileSource(platform::InputFile& f) : f_(f), buf_(readBuffer()), size_(f.size()) {}
+    FileSource(platform::InputFile& f, const std::atomic<bool>* stop)
+        : f_(f), buf_(readBuffer()), size_(f.size()), stop_(stop) {}
     View at(std::size_t offset, std::size_t len) override {
         if (offset < off_ || offset - off_ > got_ || (!end_ && offset + len > off_ + got_)) {
+            if (stop_ && stop_->load(std::memory_order_relaxed)) throw InspectionStopped{};
             // Up to the size the file had when opened, so reading a file to its end takes
             // one read. A file that reports no size (or grew) is read until a read comes short.
             const std::size_t piece = std::max(len, kReadPiece);
@@ -120,6 +122,7 @@ private:
     platform::InputFile& f_;
     char* buf_;
     std::uint64_t size_;
+    const std::atomic<bool>* stop_;
     std::size_t off_ = 0, got_ = 0;
     bool end_ = false;
 };
@@ -478,9 +481,9 @@ CheckResult checkBytes(std::string_view bytes, std::shared_ptr<const CodePageTab
 }
 
 InspectionResult inspectFile(const platform::Path& path, const CodePageTable& cp,
-                             CheckReader* check) {
+                             CheckReader* check, const std::atomic<bool>* stop) {
     platform::InputFile f = platform::InputFile::open(path);
-    FileSource src(f);
+    FileSource src(f, stop);
     return inspectSource(src, cp, check);
 }
 

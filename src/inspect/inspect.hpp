@@ -1,6 +1,7 @@
 // File inspection: the markers of one file, found in its raw bytes.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -35,10 +36,14 @@ constexpr std::size_t kReadPiece = std::size_t{1} << 18;
 
 // The inspection of raw bytes, searched without decoding the whole text.
 InspectionResult inspectBytes(std::string_view bytes, const CodePageTable& cp);
+// Thrown when a stop request leaves a file unread.
+struct InspectionStopped {};
+
 // The same, streaming the file in pieces, and feeding the check in the same pass when one
-// is given. Throws Error when it cannot be read.
+// is given. Throws Error when it cannot be read, and InspectionStopped before a piece is
+// read once stop is true.
 InspectionResult inspectFile(const platform::Path& path, const CodePageTable& cp,
-                             CheckReader* check = nullptr);
+                             CheckReader* check = nullptr, const std::atomic<bool>* stop = nullptr);
 
 // The check's facts of raw bytes, read in the inspection's own pass, which takes `piece`
 // bytes at a time (at least 64) as it does from a file, or all at once.

@@ -191,6 +191,16 @@ void remove();  // removes it; a missing registration is not an error
 
 // ---- shell ----
 void openUrl(std::u16string_view url);  // mailto: or http(s):, by the desktop's handler
+// Where the program's settings are kept, as QSettings' native format names it: on
+// Windows the registry key HKEY_CURRENT_USER\Software\Morvane; elsewhere the file
+// Morvane/Morvane.conf in the user's configuration folder ($XDG_CONFIG_HOME, ~/.config).
+std::u16string settingsLocation();
+// Removes the key HKEY_CURRENT_USER\<key> and its subkeys where they hold no value at any
+// depth (Windows); elsewhere settings are files, and nothing is done.
+void removeEmptyUserKey(std::u16string_view key);
+// The system's file manager on the file's folder, with the file selected where it can.
+// Failure is not reported: the user sees no window.
+void showInFolder(const Path& file);
 // The program's file version ("2.0.1.147"); nothing when the executable has no version
 // record; empty when the record has no translation or no FileVersion for the first one.
 std::optional<std::u16string> versionString();

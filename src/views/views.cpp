@@ -269,35 +269,63 @@ std::u16string checkNotes(const std::vector<std::u16string>& row, const CheckRul
     return joined(words, u"、");
 }
 
-void ViewsSink::name(const std::u16string& fileName) {
-    // The row is read afresh at each write: the simple view decides it for both.
-    simple_.setCell(0, simple_.rowCount() - 1, fileName);
-    detail_.setCell(0, simple_.rowCount() - 1, fileName);
-    if (check_) check_->setCell(kCheckName, simple_.rowCount() - 1, spreadsheetText(fileName));
+void ViewsSink::name(const platform::Path& path, const std::u16string& fileName) {
+    // The row is read afresh at each write: the simple view decides it for every view.
+    simple_.setCell(0, lastRow(), fileName);
+    detail_.setCell(0, lastRow(), fileName);
+    if (check_) check_->setCell(kCheckName, lastRow(), spreadsheetText(fileName));
+    if (rows_) {
+        rows_->resize(static_cast<std::size_t>(simple_.rowCount()));
+        rows_->back() = {path, {}};
+    }
 }
 
 void ViewsSink::results(const InspectionResult& r) {
-    auto row = [&] { return simple_.rowCount() - 1; };
-    simple_.setCell(2, row(), r.creator);
-    simple_.setCell(1, row(), r.creatorTool.empty() ? r.ai8 : r.creatorTool);
-    detail_.setCell(1, row(), r.creatorTool);
-    detail_.setCell(2, row(), r.ai8);
-    detail_.setCell(3, row(), r.creator);
-    detail_.setCell(4, row(), number(r.linkCount));
+    const int row = lastRow();
+    simple_.setCell(2, row, r.creator);
+    simple_.setCell(1, row, r.creatorTool.empty() ? r.ai8 : r.creatorTool);
+    detail_.setCell(1, row, r.creatorTool);
+    detail_.setCell(2, row, r.ai8);
+    detail_.setCell(3, row, r.creator);
+    detail_.setCell(4, row, number(r.linkCount));
     if (check_) {
         const auto cells = checkCells(r, rules_);
         for (int c = kCheckFonts; c < kCheckColumns; ++c)
-            check_->setCell(c, row(), cells[static_cast<std::size_t>(c - 1)]);
-        check_->setRowCount(simple_.rowCount() + 1);
+            check_->setCell(c, row, cells[static_cast<std::size_t>(c - 1)]);
     }
-    simple_.setRowCount(simple_.rowCount() + 1);
-    detail_.setRowCount(detail_.rowCount() + 1);
+    appendRow();
 }
 
-void ViewsSink::skipped() {
-    simple_.clearRow(simple_.rowCount() - 1);
-    detail_.clearRow(detail_.rowCount() - 1);
-    if (check_) check_->clearRow(check_->rowCount() - 1);
+void ViewsSink::failed(const Error& error) {
+    if (!rows_) return clearLastRow();
+    // Any text the row held before the batch reached it goes; the name stays.
+    const int row = lastRow();
+    for (Table* t : {&simple_, &detail_, check_})
+        if (t)
+            for (int c = 1; c < t->columnCount(); ++c) t->setCell(c, row, u"");
+    auto& failure = (*rows_)[static_cast<std::size_t>(row)].failure;
+    failure = fromUtf8(error.what());
+    if (check_) check_->setCell(kCheckNotes, row, spreadsheetText(failure));
+    appendRow();
+}
+
+void ViewsSink::abandoned() {
+    clearLastRow();
+    if (rows_ && static_cast<int>(rows_->size()) > lastRow())
+        (*rows_)[static_cast<std::size_t>(lastRow())] = {};
+}
+
+void ViewsSink::clearLastRow() {
+    simple_.clearRow(lastRow());
+    detail_.clearRow(lastRow());
+    if (check_) check_->clearRow(lastRow());
+}
+
+void ViewsSink::appendRow() {
+    const int rows = simple_.rowCount() + 1;
+    if (check_) check_->setRowCount(rows);
+    simple_.setRowCount(rows);
+    detail_.setRowCount(rows);
 }
 
 void ViewsSink::done() { ListConvert(simple_, list_); }

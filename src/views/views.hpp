@@ -60,27 +60,51 @@ std::u16string checkNotes(const std::vector<std::u16string>& row, const CheckRul
 // full-width forms) gets a leading apostrophe.
 std::u16string spreadsheetText(std::u16string cell);
 
+// What a view row holds beyond its cells: the file it shows and, when the file could not
+// be read, why (the error's message, which names the file by its full path).
+struct FileRow {
+    platform::Path path;
+    std::u16string failure;
+};
+// Indexed by the views' table row; rows without a file (the heading, the empty last row,
+// rows typed in) have an empty path.
+using FileRows = std::vector<FileRow>;
+
 // Writes into the last row of the simple and the detail view, then appends a row to each.
-// A skipped file's row is cleared; at the batch's end the list converts the simple view.
+// At the batch's end, stopped or not, the list converts the simple view.
 class ViewsSink : public ResultSink {
 public:
     // The check view is written too when given; its rows follow the simple view's.
+    // Without rows (morvane-cli) a failing file's row is cleared and the next file takes
+    // it. With rows (the window) it keeps its name, its other cells stay empty but for the
+    // check view's 注意, which says why, and rows say why too; rows also keep every row's
+    // file.
     ViewsSink(Table& simple, Table& detail, const Table& list, Table* check = nullptr,
-              CheckRules rules = {})
-        : simple_(simple), detail_(detail), list_(list), check_(check), rules_(std::move(rules)) {}
-    void name(const std::u16string& fileName) override;
+              CheckRules rules = {}, FileRows* rows = nullptr)
+        : simple_(simple),
+          detail_(detail),
+          list_(list),
+          check_(check),
+          rules_(std::move(rules)),
+          rows_(rows) {}
+    void name(const platform::Path& path, const std::u16string& fileName) override;
     void results(const InspectionResult& r) override;
-    void skipped() override;
+    void failed(const Error& error) override;
+    void abandoned() override;
     void done() override;
     // For the rows still to come.
     void setRules(CheckRules rules) { rules_ = std::move(rules); }
 
 private:
+    int lastRow() const { return simple_.rowCount() - 1; }
+    void clearLastRow();
+    void appendRow();
     Table& simple_;
     Table& detail_;
     const Table& list_;
     Table* check_;
     CheckRules rules_;
+    FileRows* rows_;
 };
 
 }  // namespace morvane

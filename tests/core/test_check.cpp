@@ -690,7 +690,7 @@ TEST(Check, CellsASpreadsheetKeeps) {
     Table simple = makeView(View::Simple), detail = makeView(View::Detail),
           check = makeView(View::Check), list = emptyList();
     ViewsSink sink(simple, detail, list, &check);
-    sink.name(u"=1+1.ai");
+    sink.name(u"=1+1.ai", u"=1+1.ai");
     sink.results(r);
     EXPECT_EQ(check.cell(kCheckName, 1), u"'=1+1.ai");
     EXPECT_EQ(simple.cell(0, 1), u"=1+1.ai");

@@ -334,7 +334,7 @@ TEST(Export, WritesHeadingRowsAndTheTrailingEmptyRow) {
               "???????\r\n,,,,\r\n");
     const Table list = emptyList();
     ViewsSink sink(simple, detail, list);
-    sink.name(u"my file.ai");
+    sink.name("my file.ai", u"my file.ai");
     sink.results({u"", u"16.0.0", u"Adobe \"X\", 1", 3, {}, {}});
     EXPECT_EQ(exportBytes(simple, cp1252()).substr(exportBytes(simple, cp1252()).find("\r\n") + 2),
               "\"my file.ai\",16.0.0,\"Adobe \"\"X\"\", 1\"\r\n,,\r\n");

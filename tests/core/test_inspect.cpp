@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
 #include <new>
 #include <random>
@@ -421,9 +422,10 @@ TEST(IllustratorSearch, WritesRowsAndLeavesAFailingNameInTheLastRow) {
     EXPECT_EQ(detail.row(3), (std::vector<std::u16string>(5)));
 }
 
-// The one batch loop with both failure rules: the headless inspector skips a failing
-// file and converts the rest; the window stops at the first failure and converts nothing.
-TEST(InspectBatch, SkipsOrStopsAtAFailingFile) {
+// The one batch loop goes on past a failing file and converts every row at the end.
+// The headless inspector's views clear the failing row, so the next file takes it; the
+// window's keep its name, leave its other cells empty and say why beside the cells.
+TEST(InspectBatch, GoesOnPastAFailingFile) {
     test::TempDir dir;
     test::writeAll(dir.path() / "a.eps", "%!PS-Adobe-3.0\n%%Creator: old\n");
     test::writeAll(dir.path() / "c.eps", "%!PS-Adobe-3.0\n%%Creator: old\n");
@@ -441,30 +443,126 @@ TEST(InspectBatch, SkipsOrStopsAtAFailingFile) {
     Table simple = makeView(View::Simple), detail = makeView(View::Detail);
     ViewsSink sink(simple, detail, list);
     InspectionContext ctx{platform::codePage(1252), nullptr, &sink, nullptr};
-    std::vector<std::string> skipped;
-    EXPECT_FALSE(inspectBatch(paths, ctx, OnFailure::SkipFile,
-                              [&](const Error& e) { skipped.push_back(e.what()); }));
-    ASSERT_EQ(skipped.size(), 1u);
-    EXPECT_NE(skipped[0].find("b.ai"), std::string::npos);
+    std::vector<std::string> failed;
+    EXPECT_FALSE(inspectBatch(paths, ctx, [&](const Error& e) { failed.push_back(e.what()); }));
+    ASSERT_EQ(failed.size(), 1u);
+    EXPECT_NE(failed[0].find((dir.path() / "b.ai").string()), std::string::npos);
     EXPECT_EQ(rows(simple),
               (Rows{{u"a.eps", u"", u"new"}, {u"c.eps", u"", u"new"}, {u"", u"", u""}}));
     EXPECT_EQ(detail.row(2)[0], u"c.eps");
 
-    Table simple2 = makeView(View::Simple), detail2 = makeView(View::Detail);
-    ViewsSink sink2(simple2, detail2, list);
+    Table simple2 = makeView(View::Simple), detail2 = makeView(View::Detail),
+          check2 = makeView(View::Check);
+    // Text typed into the empty row before the batch does not stay beside a failing name.
+    check2.setCell(kCheckColour, 1, u"typed");
+    FileRows files;
+    ViewsSink sink2(simple2, detail2, list, &check2, {}, &files);
     InspectionContext ctx2{platform::codePage(1252), nullptr, &sink2, nullptr};
-    EXPECT_THROW(inspectBatch(paths, ctx2, OnFailure::StopBatch), Error);
-    EXPECT_EQ(rows(simple2), (Rows{{u"a.eps", u"", u"old"}, {u"b.ai", u"", u""}}));
+    EXPECT_FALSE(inspectBatch(paths, ctx2));
+    EXPECT_EQ(rows(simple2), (Rows{{u"a.eps", u"", u"new"},
+                                   {u"b.ai", u"", u""},
+                                   {u"c.eps", u"", u"new"},
+                                   {u"", u"", u""}}));
+    EXPECT_EQ(check2.rowCount(), simple2.rowCount());
+    ASSERT_EQ(files.size(), 4u);
+    // The check row says why in its 注意.
+    std::vector<std::u16string> failedRow(kCheckColumns);
+    failedRow[kCheckName] = u"b.ai";
+    failedRow[kCheckNotes] = files[2].failure;
+    EXPECT_EQ(check2.row(2), failedRow);
+    EXPECT_EQ(files[1].path, paths[0]);
+    EXPECT_EQ(files[2].path, paths[1]);
+    EXPECT_EQ(toUtf8(files[2].failure), failed[0]);
+    EXPECT_EQ(files[3].path, paths[2]);
+    for (std::size_t r : {1u, 3u}) EXPECT_EQ(files[r].failure, u"") << r;
+}
 
-    Table simple3 = makeView(View::Simple), detail3 = makeView(View::Detail);
-    ViewsSink sink3(simple3, detail3, list);
-    InspectionContext ctx3{platform::codePage(1252), nullptr, &sink3, nullptr};
-    EXPECT_TRUE(inspectBatch({paths[0]}, ctx3, OnFailure::StopBatch));
-    EXPECT_EQ(simple3.row(1), (std::vector<std::u16string>{u"a.eps", u"", u"new"}));
+// A stop request: the rows inspected stay and are converted, a file being read is left
+// and its row cleared, and no further file is started.
+TEST(InspectBatch, StopsWhereAskedAndConvertsWhatWasInspected) {
+    test::TempDir dir;
+    std::vector<platform::Path> paths;
+    for (const char* name : {"a.eps", "b.eps", "c.eps"}) {
+        test::writeAll(dir.path() / name, "%!PS-Adobe-3.0\n%%Creator: old\n");
+        paths.push_back(dir.path() / name);
+    }
+    Table list(2, 3);
+    list.setRow(1, {u"old", u"new"});
+
+    // Asks to stop at a call of its own choosing.
+    struct Stopper : ResultSink {
+        ViewsSink& views;
+        std::atomic<bool> stop{false};
+        std::string at;
+        std::vector<std::string> calls;
+        explicit Stopper(ViewsSink& v) : views(v) {}
+        void call(std::string c) {
+            if (c == at) stop = true;
+            calls.push_back(std::move(c));
+        }
+        void name(const platform::Path& p, const std::u16string& n) override {
+            call("name " + toUtf8(n));
+            views.name(p, n);
+        }
+        void results(const InspectionResult& r) override {
+            views.results(r);
+            call("results " + toUtf8(r.creator));
+        }
+        void failed(const Error& e) override { views.failed(e); }
+        void abandoned() override {
+            call("abandoned");
+            views.abandoned();
+        }
+        void done() override {
+            call("done");
+            views.done();
+        }
+    };
+    const struct {
+        const char* at;
+        std::vector<std::string> calls;
+    } cases[] = {
+        // After a file's values: the next file is not started.
+        {"results old", {"name a.eps", "results old", "done"}},
+        // While a file is to be read: it is left, its row goes.
+        {"name b.eps", {"name a.eps", "results old", "name b.eps", "abandoned", "done"}},
+    };
+    for (const auto& c : cases) {
+        Table simple = makeView(View::Simple), detail = makeView(View::Detail);
+        FileRows files;
+        ViewsSink views(simple, detail, list, nullptr, {}, &files);
+        Stopper sink(views);
+        sink.at = c.at;
+        InspectionContext ctx{platform::codePage(1252), nullptr, &sink, nullptr};
+        ctx.stop = &sink.stop;
+        EXPECT_FALSE(inspectBatch(paths, ctx));
+        EXPECT_EQ(sink.calls, c.calls);
+        EXPECT_EQ(simple.rowCount(), 3) << c.at;
+        EXPECT_EQ(simple.row(1), (std::vector<std::u16string>{u"a.eps", u"", u"new"}));
+        EXPECT_EQ(simple.row(2), std::vector<std::u16string>(3));
+        EXPECT_TRUE(files.size() < 3 || files[2].path.empty()) << "the cleared row keeps no file";
+    }
+
+    // Asked before the batch: nothing is read, and the list still applies.
+    Table simple = makeView(View::Simple), detail = makeView(View::Detail);
+    simple.setRow(1, {u"earlier", u"old"});
+    simple.setRowCount(3);
+    ViewsSink views(simple, detail, list);
+    std::atomic<bool> stop{true};
+    InspectionContext ctx{platform::codePage(1252), nullptr, &views, nullptr};
+    ctx.stop = &stop;
+    EXPECT_FALSE(inspectBatch(paths, ctx));
+    EXPECT_EQ(simple.rowCount(), 3);
+    EXPECT_EQ(simple.cell(1, 1), u"new");
+
+    // A file being read stops before its next piece.
+    EXPECT_THROW(inspectFile(paths[0], cp1252(), nullptr, &stop), InspectionStopped);
+    stop = false;
+    EXPECT_EQ(inspectFile(paths[0], cp1252(), nullptr, &stop).creator, u"old");
 }
 
 // The system's own exceptions (out of memory above all) fail one file, named, in the
-// program's words: the headless batch goes on, the window's stops with that message.
+// program's words, and the batch goes on.
 TEST(Batch, AnExceptionOfOneFileBecomesItsError) {
     test::TempDir dir;
     std::vector<platform::Path> paths;
@@ -474,12 +572,14 @@ TEST(Batch, AnExceptionOfOneFileBecomesItsError) {
     }
     struct Throwing : ResultSink {
         std::vector<std::u16string> named;
-        void name(const std::u16string& n) override {
+        std::vector<std::string> failures;
+        void name(const platform::Path&, const std::u16string& n) override {
             named.push_back(n);
             if (n == u"b.eps") throw std::bad_alloc();
         }
         void results(const InspectionResult&) override {}
-        void skipped() override {}
+        void failed(const Error& e) override { failures.push_back(e.what()); }
+        void abandoned() override {}
         void done() override {}
     };
     const std::string b =
@@ -488,24 +588,15 @@ TEST(Batch, AnExceptionOfOneFileBecomesItsError) {
     Throwing sink;
     InspectionContext ctx{platform::codePage(1252), nullptr, &sink, nullptr};
     std::vector<std::string> said;
-    EXPECT_FALSE(inspectBatch(paths, ctx, OnFailure::SkipFile,
-                              [&](const Error& e) { said.push_back(e.what()); }));
+    EXPECT_FALSE(inspectBatch(paths, ctx, [&](const Error& e) { said.push_back(e.what()); }));
     EXPECT_EQ(said, std::vector<std::string>{b});
+    EXPECT_EQ(sink.failures, said);
     EXPECT_EQ(sink.named, (std::vector<std::u16string>{u"a.eps", u"b.eps", u"c.eps"}));
-
-    Throwing stops;
-    InspectionContext ctx2{platform::codePage(1252), nullptr, &stops, nullptr};
-    try {
-        inspectBatch(paths, ctx2, OnFailure::StopBatch);
-        ADD_FAILURE() << "no error";
-    } catch (const Error& e) {
-        EXPECT_EQ(e.what(), b);
-    }
 }
 
 // Reading ahead on helper threads changes nothing the targets see: every call, in the
 // same order, on the calling thread, the same values and the same failures, whatever
-// the failing file and the failure rule. More files than are read ahead at once.
+// the failing file, and where the batch is stopped. More files than are read ahead at once.
 TEST(InspectBatch, ReadingAheadOnThreadsChangesNothing) {
     test::TempDir dir;
     std::vector<platform::Path> paths;
@@ -525,6 +616,8 @@ TEST(InspectBatch, ReadingAheadOnThreadsChangesNothing) {
     struct Log : ProgressObserver, ResultSink, TextHolder {
         std::vector<std::string> events;
         std::thread::id thread = std::this_thread::get_id();
+        std::atomic<bool> stop{false};
+        std::u16string stopAfter;  // the file whose values ask to stop
         void add(std::string e) {
             if (std::this_thread::get_id() != thread) e += " (on another thread)";
             events.push_back(std::move(e));
@@ -532,39 +625,41 @@ TEST(InspectBatch, ReadingAheadOnThreadsChangesNothing) {
         void step() override { add("step"); }
         void status(const std::u16string& t) override { add("status" + toUtf8(t)); }
         void repaint() override { add("repaint"); }
-        void name(const std::u16string& n) override {
-            add("name " + toUtf8(n));
+        void name(const platform::Path& p, const std::u16string& n) override {
+            add("name " + toUtf8(n) + " " + toUtf8(platform::pathText(p)));
             if (n == u"f69.ai") throw std::bad_alloc();  // the batch's own side fails
+            named = n;
         }
         void results(const InspectionResult& r) override {
             add("results " + show(r) + " " + std::to_string(r.links.total) + " " +
                 toUtf8(r.check ? r.check->colourMode : u"-"));
+            if (named == stopAfter) stop = true;
         }
-        void skipped() override { add("skipped"); }
+        void failed(const Error& e) override { add(std::string("failed ") + e.what()); }
+        void abandoned() override { add("abandoned"); }
         void done() override { add("done"); }
         void clear() override { add("clear"); }
         void set(std::shared_ptr<const InspectionSource> s) override {
             add("set " + toUtf8(platform::pathText(s->path())));
         }
+        std::u16string named;
     };
-    auto run = [&](OnFailure policy, int threads, const std::vector<platform::Path>& files) {
+    auto run = [&](int threads, const std::vector<platform::Path>& files,
+                   const std::u16string& stopAfter) {
         Log log;
+        log.stopAfter = stopAfter;
         InspectionContext ctx{platform::codePage(1252), &log, &log, &log, true, threads};
-        try {
-            const bool complete = inspectBatch(files, ctx, policy, [&](const Error& e) {
-                log.add(std::string("error ") + e.what());
-            });
-            log.add(complete ? "complete" : "incomplete");
-        } catch (const Error& e) {
-            log.add(std::string("stopped ") + e.what());
-        }
+        ctx.stop = &log.stop;
+        const bool complete = inspectBatch(
+            files, ctx, [&](const Error& e) { log.add(std::string("error ") + e.what()); });
+        log.add(complete ? "complete" : "incomplete");
         return log.events;
     };
     const std::vector<platform::Path> noFailure(paths.begin(), paths.begin() + 35);
-    for (OnFailure policy : {OnFailure::SkipFile, OnFailure::StopBatch})
-        for (const std::vector<platform::Path>* files : {&std::as_const(paths), &noFailure}) {
-            const auto one = run(policy, 1, *files);
-            for (int threads : {2, 4}) EXPECT_EQ(run(policy, threads, *files), one) << threads;
+    for (const std::vector<platform::Path>* files : {&std::as_const(paths), &noFailure})
+        for (const std::u16string stopAfter : {u"", u"f20.eps", u"f41.eps"}) {
+            const auto one = run(1, *files, stopAfter);
+            for (int threads : {2, 4}) EXPECT_EQ(run(threads, *files, stopAfter), one) << threads;
         }
 }
 

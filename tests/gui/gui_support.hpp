@@ -6,12 +6,14 @@
 #include <QApplication>
 #include <QString>
 #include <QStringList>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/dialogs.hpp"
 #include "app/main_window.hpp"
+#include "app/settings.hpp"
 #include "support.hpp"
 
 namespace morvane::test {
@@ -32,13 +34,18 @@ struct FakeDialogs : Dialogs {
     };
     std::vector<Box> boxes;
     QStringList openAnswer;
-    QString saveAnswer;
+    QString saveAnswer;               // every save dialog's answer ...
+    std::deque<QString> saveAnswers;  // ... after these, one a dialog
     bool okAnswer = true;
+    bool yesAnswer = true;
     int opened = 0;
+    int saves = 0;
     QString openTitle;
     QStringList openFilters;
     QString saveTitle;
-    QString saveSuffix;
+    QStringList saveFilters;
+    QString saveSuggested;
+    QStringList listItems;  // the last warning list's items
 
     void record(const char* kind, const QString& title, const QString& text) {
         boxes.push_back({QString::fromLatin1(kind), title, text, mainWindowVisible()});
@@ -56,16 +63,31 @@ struct FakeDialogs : Dialogs {
     void information(QWidget*, const QString& title, const QString& text) override {
         record("information", title, text);
     }
+    bool question(QWidget*, const QString& title, const QString& text) override {
+        record("yesno", title, text);
+        return yesAnswer;
+    }
+    void warningList(QWidget*, const QString& title, const QString& summary,
+                     const QStringList& items) override {
+        record("list", title, summary);
+        listItems = items;
+    }
     QStringList openFiles(QWidget*, const QString& title, const QStringList& filters) override {
         ++opened;
         openTitle = title;
         openFilters = filters;
         return openAnswer;
     }
-    QString saveFile(QWidget*, const QString& title, const QString& suffix) override {
+    QString saveFile(QWidget*, const QString& title, const QStringList& filters,
+                     const QString& suggested) override {
+        ++saves;
         saveTitle = title;
-        saveSuffix = suffix;
-        return saveAnswer;
+        saveFilters = filters;
+        saveSuggested = suggested;
+        if (saveAnswers.empty()) return saveAnswer;
+        const QString a = saveAnswers.front();
+        saveAnswers.pop_front();
+        return a;
     }
     std::vector<Box> of(const char* kind) const {
         std::vector<Box> out;
@@ -80,17 +102,22 @@ inline QString qs(const std::u16string& s) { return QString::fromStdU16String(s)
 
 inline std::filesystem::path guiData(const char* name) { return dataDir() / "gui" / name; }
 // A path as the file dialogs answer it.
-inline QString path(const std::filesystem::path& p) { return QString::fromStdString(p.string()); }
+inline QString path(const std::filesystem::path& p) {
+    return QString::fromStdU16String(p.u16string());
+}
 
-// A main window on a temporary mrv.ini, with recorded dialogs and Send To calls.
+// A main window on a temporary mrv.ini and settings store, with recorded dialogs, Send To
+// calls and folders shown.
 struct Harness {
     TempDir tmp;
     FakeDialogs dialogs;
     std::vector<std::string> sendToCalls;
+    std::vector<platform::Path> foldersShown;
     bool registered = false;
     std::unique_ptr<TF_main> window;
 
     std::filesystem::path listFile() const { return tmp.path() / "mrv.ini"; }
+    std::filesystem::path settingsFile() const { return tmp.path() / "settings.ini"; }
     void writeList(std::string_view bytes) { writeAll(listFile(), bytes); }
 
     MainOptions options(std::vector<platform::Path> args = {}) {
@@ -106,6 +133,8 @@ struct Harness {
         };
         o.sendToWrite = [this] { sendToCalls.push_back("write"); };
         o.sendToRemove = [this] { sendToCalls.push_back("remove"); };
+        o.settings = std::make_shared<SettingsStore>(path(settingsFile()));
+        o.showInFolder = [this](const platform::Path& p) { foldersShown.push_back(p); };
         return o;
     }
     // The same, with the system's own Send To registration.

@@ -1,5 +1,6 @@
 // File-dialog batches: order, progress, failure, conversion, one batch at a time.
 #include <QCheckBox>
+#include <QColor>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QProgressBar>
@@ -68,37 +69,66 @@ TEST(Batch, CancelledDialogChangesNothing) {
     EXPECT_EQ(w.simpleView().rowCount(), 2);
 }
 
-TEST(Batch, FailingSecondFileStopsTheBatchAndALaterBatchConvertsTheRawRows) {
+// A file that cannot be read keeps its row, marked on every view with why, and the batch
+// goes on; one message at the end lists the batch's failures; the list converts every row.
+TEST(Batch, AFailingFileIsMarkedOnEveryViewAndTheBatchGoesOn) {
     Harness h;
     TF_main& w = h.startWithList();
     w.show();
     TempDir d;
-    h.dialogs.openAnswer = {path(guiData("ai8.eps")), path(d.path() / "missing.eps"),
-                            path(guiData("ai10.eps"))};
+    const auto missing = d.path() / "missing.eps";
+    const auto gone = d.path() / "gone.ai";
+    h.dialogs.openAnswer = {path(guiData("ai8.eps")), path(missing), path(guiData("ai10.eps")),
+                            path(gone)};
     w.openOrSaveButton()->click();
     w.waitForBatch();
 
     EXPECT_TRUE(w.progressWindow().isNull());
     EXPECT_EQ(column(w.simpleView(), 0),
-              (std::vector<std::u16string>{u"ファイル名", u"ai8.eps", u"missing.eps"}));
+              (std::vector<std::u16string>{u"ファイル名", u"ai8.eps", u"missing.eps", u"ai10.eps",
+                                           u"gone.ai", u""}));
     EXPECT_EQ(column(w.detailView(), 0), column(w.simpleView(), 0));
-    EXPECT_EQ(w.simpleView().cell(1, 1), u"8.0.0") << "no conversion after a failure";
-    EXPECT_EQ(w.simpleView().cell(1, 2), u"");
-    ASSERT_EQ(h.dialogs.of("critical").size(), 1u);
-    const auto box = h.dialogs.of("critical")[0];
-    EXPECT_EQ(box.title, QStringLiteral("Morvane"));
-    EXPECT_TRUE(box.text.contains(path(d.path() / "missing.eps"))) << box.text.toStdString();
-    EXPECT_FALSE(w.batchRunning());
-    EXPECT_TRUE(w.openOrSaveButton()->isEnabled());
+    EXPECT_EQ(column(w.checkView(), 0), column(w.simpleView(), 0));
+    EXPECT_EQ(w.simpleView().cell(1, 1), u"Illustrator 8") << "converted after failures";
+    EXPECT_EQ(w.simpleView().row(2), (std::vector<std::u16string>{u"missing.eps", u"", u""}));
+    EXPECT_TRUE(h.dialogs.of("critical").empty());
+    ASSERT_EQ(h.dialogs.of("list").size(), 1u);
+    EXPECT_EQ(h.dialogs.of("list")[0].title, QStringLiteral("Morvane"));
+    EXPECT_EQ(h.dialogs.of("list")[0].text,
+              QStringLiteral("2 件のファイルを調べられませんでした。"));
+    ASSERT_EQ(h.dialogs.listItems.size(), 2);
+    EXPECT_TRUE(h.dialogs.listItems[0].contains(path(missing)))
+        << h.dialogs.listItems[0].toStdString();
+    EXPECT_TRUE(h.dialogs.listItems[1].contains(path(gone)));
 
-    // The next result overwrites the failed name, and the earlier raw row is converted.
+    // Every view marks the failing row's cells, each saying why; the file-name cell's tip
+    // gives the full path first. The rows read are not marked. The check row says why in
+    // its 注意, for the export too.
+    const QString why = h.dialogs.listItems[0];
+    std::vector<std::u16string> failedRow(kCheckColumns);
+    failedRow[kCheckName] = u"missing.eps";
+    failedRow[kCheckNotes] = why.toStdU16String();
+    EXPECT_EQ(w.checkView().row(2), failedRow);
+    for (StringGrid* g : {w.simpleGrid(), w.detailGrid(), w.checkGrid()}) {
+        QAbstractItemModel* m = g->model();
+        for (int c = 0; c < m->columnCount(); ++c) {
+            EXPECT_TRUE(m->data(m->index(1, c), Qt::BackgroundRole).value<QColor>().isValid());
+            EXPECT_FALSE(m->data(m->index(0, c), Qt::BackgroundRole).value<QColor>().isValid());
+        }
+        EXPECT_EQ(m->data(m->index(1, 1), Qt::ToolTipRole).toString(), why);
+        EXPECT_EQ(m->data(m->index(1, 0), Qt::ToolTipRole).toString(),
+                  path(std::filesystem::absolute(missing)) + u'\n' + why);
+        EXPECT_EQ(m->data(m->index(0, 0), Qt::ToolTipRole).toString(),
+                  path(std::filesystem::absolute(guiData("ai8.eps"))));
+    }
+
+    // A later batch adds its rows below; only its own failures are reported.
     h.dialogs.openAnswer = {path(guiData("ai10.eps"))};
     w.openOrSaveButton()->click();
     w.waitForBatch();
-    EXPECT_EQ(column(w.simpleView(), 0),
-              (std::vector<std::u16string>{u"ファイル名", u"ai8.eps", u"ai10.eps", u""}));
-    EXPECT_EQ(w.simpleView().cell(1, 1), u"Illustrator 8");
-    EXPECT_EQ(h.dialogs.of("critical").size(), 1u);
+    EXPECT_EQ(w.simpleView().rowCount(), 7);
+    EXPECT_EQ(w.simpleView().cell(0, 5), u"ai10.eps");
+    EXPECT_EQ(h.dialogs.of("list").size(), 1u);
 }
 
 TEST(Batch, TheSameFileTwiceGivesTwoRows) {

@@ -1,6 +1,8 @@
 // The check tab: filled by every batch, marked where a file needs a look, cleared and
 // exported like the other views.
 #include <QColor>
+#include <QComboBox>
+#include <QSettings>
 #include <QTabWidget>
 #include <QToolButton>
 
@@ -101,6 +103,63 @@ TEST(CheckTab, FollowsTheOtherViewsRowForRow) {
     TF_main& w = h.startWithList({guiData("cs6.ai"), guiData("ai10.eps")});
     EXPECT_EQ(column(w.checkView(), 0), column(w.simpleView(), 0));
     EXPECT_EQ(w.checkView().rowCount(), w.detailView().rowCount());
+}
+
+// 開ける形式 marks the rows already shown afresh (a failing file keeps its reason), marks the
+// next batches, and is kept in the window's settings for the next start.
+TEST(CheckTab, TheFormatTheShopOpensMarksTheRowsAndIsKept) {
+    Harness h;
+    TempDir d;
+    const auto gone = d.path() / "gone.ai";
+    TF_main& w = h.startWithList({checkData("pantry.ai"), guiData("cs6.ai"), gone});
+    QComboBox* opens = w.opensBox();
+    EXPECT_EQ(opens->currentText(), QStringLiteral("CS6")) << "the default";
+    EXPECT_LT(opens->findText(QStringLiteral("Illustrator 8")),
+              opens->findText(QStringLiteral("CS6")));
+    EXPECT_LT(opens->findText(QStringLiteral("CS6")), opens->findText(QStringLiteral("2026")));
+    EXPECT_GE(opens->findText(QStringLiteral("Illustrator 8")), 0);
+    const std::u16string why = w.fileRows()[3].failure;
+    ASSERT_FALSE(why.empty());
+
+    QAbstractItemModel* m = w.checkGrid()->model();
+    auto tip = [&](int row) {
+        return m->data(m->index(row, kCheckFormat), Qt::ToolTipRole).toString();
+    };
+    // pantry.ai is saved as 2020, cs6.ai as CS6.
+    const struct {
+        const char16_t* opens;
+        const char16_t* pantry;
+        const char16_t* cs6;
+    } cases[] = {
+        {u"CS6", u"CS6 で開けない", u""},
+        {u"2020", u"", u""},
+        {u"CS5", u"CS5 で開けない", u"CS5 で開けない"},
+        {u"2026", u"", u""},
+        {u"CC 2019", u"CC 2019 で開けない", u""},
+    };
+    for (const auto& c : cases) {
+        opens->setCurrentText(qs(c.opens));
+        EXPECT_EQ(w.checkView().cell(kCheckNotes, 1), c.pantry) << qs(c.opens).toStdString();
+        EXPECT_EQ(w.checkView().cell(kCheckNotes, 2), c.cs6) << qs(c.opens).toStdString();
+        EXPECT_EQ(w.checkView().cell(kCheckNotes, 3), why) << "a failure keeps its reason";
+        EXPECT_EQ(tip(0).isEmpty(), !*c.pantry);
+        EXPECT_EQ(tip(1).isEmpty(), !*c.cs6);
+    }
+    EXPECT_EQ(tip(0), QStringLiteral(
+                          "このファイルは 2020 形式で保存されています。CC 2019 では開けません。"));
+
+    // Kept now, under its own key; the next start reads it, and its batch follows it.
+    EXPECT_EQ(QSettings(path(h.settingsFile()), QSettings::IniFormat).value("check/opens"),
+              QStringLiteral("CC 2019"));
+    h.window.reset();
+    TF_main& again = h.start({checkData("pantry.ai")});
+    EXPECT_EQ(again.opensBox()->currentText(), QStringLiteral("CC 2019"));
+    EXPECT_EQ(again.checkView().cell(kCheckNotes, 1), u"CC 2019 で開けない");
+
+    // A name the table does not know leaves the default.
+    h.window.reset();
+    QSettings(path(h.settingsFile()), QSettings::IniFormat).setValue("check/opens", "CS7");
+    EXPECT_EQ(h.start().opensBox()->currentText(), QStringLiteral("CS6"));
 }
 
 }  // namespace

@@ -142,10 +142,14 @@ TEST(Drop, FilesAndFoldersRunABatchFoldersAsTheirIllustratorFilesSortedByPath) {
               (std::vector<std::u16string>{u"ファイル名", u"ai10.eps", u"a.Ai", u"c.eps", u"Z.EPS",
                                            u""}));
     EXPECT_EQ(w.simpleView().cell(1, 2), u"Illustrator 8") << "converted like any batch";
-    // A folder with nothing to inspect is not taken.
+    // A folder with nothing to inspect says so.
     TempDir empty;
-    EXPECT_FALSE(dropOn(w, {empty.path()}));
+    EXPECT_TRUE(h.dialogs.boxes.empty());
+    EXPECT_TRUE(dropOn(w, {empty.path()}));
     EXPECT_FALSE(w.batchRunning());
+    ASSERT_EQ(h.dialogs.boxes.size(), 1u);
+    EXPECT_EQ(h.dialogs.boxes[0].text,
+              QStringLiteral("対象のファイル (.ai / .eps) が見つかりません。"));
 }
 
 }  // namespace

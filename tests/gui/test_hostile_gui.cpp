@@ -46,6 +46,7 @@ TEST(HostileWindow, QtsOwnTextsAreJapanese) {
     QMessageBox box(QMessageBox::Warning, QStringLiteral("警告"), QStringLiteral("x"),
                     QMessageBox::Ok | QMessageBox::Cancel);
     EXPECT_EQ(box.button(QMessageBox::Cancel)->text(), QStringLiteral("キャンセル"));
+    const QtSettingsKept kept;  // as the program's dialogs keep them
     QFileDialog dialog(nullptr, QStringLiteral("保存"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -66,6 +67,7 @@ TEST(HostileWindow, FileListTypesAndDatesAreJapanese) {
     TempDir dir;
     std::filesystem::create_directories(dir.path() / "sub");
     writeAll(dir.path() / "a.eps", "x");
+    const QtSettingsKept kept;
     QFileDialog dialog(nullptr, QStringLiteral("保存"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     useJapaneseFileList(dialog);
@@ -93,7 +95,16 @@ TEST(HostileWindow, FileListTypesAndDatesAreJapanese) {
     dialog.hide();
 }
 
-// The file dialogs keep their history in this session's own folder, never in the user's.
+QVariantMap qtSettings() {
+    const QSettings qt(QSettings::UserScope, QStringLiteral("QtProject"));
+    QVariantMap all;
+    for (const QString& key : qt.allKeys()) all.insert(key, qt.value(key));
+    return all;
+}
+
+// The file dialogs keep their history in Qt's own settings as they go: the session moves
+// those to a folder of its own (Linux), and the dialogs put them back as they were (the
+// registry on Windows, which nothing can move). The user's are never touched.
 TEST(HostileWindow, FileDialogsWriteNoSettingsOfTheirOwn) {
     const QString userConf =
         QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
@@ -102,22 +113,45 @@ TEST(HostileWindow, FileDialogsWriteNoSettingsOfTheirOwn) {
     const QDateTime before = QFileInfo(userConf).lastModified();
     {
         const Session session;
+        // Reading Qt's settings makes their registry key: this test's own reads leave none.
+        const QtSettingsKept test;
         const QString used =
             QSettings(QSettings::UserScope, QStringLiteral("QtProject")).fileName();
         EXPECT_NE(used, userConf);
+        const QVariantMap kept = qtSettings();
         {
+            const QtSettingsKept keep;
             QFileDialog d(nullptr, QStringLiteral("保存"));
             d.setOption(QFileDialog::DontUseNativeDialog);
             d.setDirectory(QDir::tempPath());
             d.show();
             d.hide();
         }  // the dialog writes its history as it goes
-        EXPECT_TRUE(QFileInfo::exists(used) || !QFileInfo(used).dir().exists());
+        EXPECT_EQ(qtSettings(), kept);
+        if (kept.isEmpty()) {
+            EXPECT_FALSE(QFileInfo(used).isFile());
+        }
     }
     EXPECT_EQ(QFileInfo::exists(userConf), existed);
     if (existed) {
         EXPECT_EQ(QFileInfo(userConf).lastModified(), before);
     }
+}
+
+// The program's own settings keep their place in the user's store while the session moves
+// Qt's; nothing is read or written there by the tests but this look at its name.
+TEST(HostileWindow, TheProgramsSettingsStayInTheUsersStoreUnderTheSession) {
+    const Session session;
+    const QtSettingsKept kept;
+    const QString dialogs =
+        QFileInfo(QSettings(QSettings::UserScope, QStringLiteral("QtProject")).fileName())
+            .absolutePath();
+    // The store itself is not opened: on Windows that would make its registry key.
+    const QString ours = QString::fromStdU16String(platform::settingsLocation());
+    EXPECT_FALSE(ours.startsWith(dialogs)) << ours.toStdString();
+    EXPECT_TRUE(ours.endsWith(QStringLiteral("Morvane/Morvane.conf")) ||
+                ours == QStringLiteral("HKEY_CURRENT_USER\\Software\\Morvane"))
+        << ours.toStdString();
 }
 
 // "保存しました。" comes in a plain box: no icon.

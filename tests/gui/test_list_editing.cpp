@@ -163,6 +163,9 @@ TEST(ListEditing, FailedSaveIsReportedWithoutTheSuccessMessageAndTheGridKeepsIts
         w.openOrSaveButton()->click();
         ASSERT_EQ(h.dialogs.of("critical").size(), 1u) << place;
         EXPECT_EQ(h.dialogs.of("critical")[0].title, QStringLiteral("Morvane"));
+        EXPECT_TRUE(h.dialogs.of("critical")[0].text.startsWith(QString::fromStdString(
+            "変換リスト \"" + platform::shownPath(o.listFile) + "\" を保存できません。")))
+            << h.dialogs.of("critical")[0].text.toStdString();
         EXPECT_TRUE(h.dialogs.of("information").empty());
         EXPECT_EQ(w.conversionList().cell(0, 1), u"changed");
     }

@@ -117,12 +117,47 @@ TEST(Startup, AFailingCommandLineFileIsReportedBeforeTheWindowOpens) {
     Harness h;
     TempDir d;
     TF_main& w = h.startWithList({guiData("ai8.eps"), d.path() / "gone.eps", guiData("cs6.ai")});
-    ASSERT_EQ(h.dialogs.of("critical").size(), 1u);
-    EXPECT_FALSE(h.dialogs.of("critical")[0].mainVisible);
-    EXPECT_TRUE(h.dialogs.of("critical")[0].text.contains(QStringLiteral("gone.eps")));
-    EXPECT_EQ(column(w.simpleView(), 0),
-              (std::vector<std::u16string>{u"ファイル名", u"ai8.eps", u"gone.eps"}));
-    EXPECT_EQ(w.simpleView().cell(1, 1), u"8.0.0") << "no conversion after a failed batch";
+    ASSERT_EQ(h.dialogs.of("list").size(), 1u);
+    EXPECT_FALSE(h.dialogs.of("list")[0].mainVisible);
+    ASSERT_EQ(h.dialogs.listItems.size(), 1);
+    EXPECT_TRUE(h.dialogs.listItems[0].contains(path(d.path() / "gone.eps")));
+    EXPECT_EQ(
+        column(w.simpleView(), 0),
+        (std::vector<std::u16string>{u"ファイル名", u"ai8.eps", u"gone.eps", u"cs6.ai", u""}));
+    EXPECT_EQ(w.simpleView().cell(1, 1), u"Illustrator 8") << "converted after the failure";
+}
+
+// A folder on the command line (so through Send To too) stands for its .ai and .eps
+// files, as a drop and morvane-cli expand it; one with none says so before the window opens.
+TEST(Startup, FoldersOnTheCommandLineAreExpandedAsADropExpandsThem) {
+    TempDir d;
+    std::filesystem::create_directories(d.path() / "job" / "sub");
+    const std::string eps = readAll(guiData("ai8.eps"));
+    writeAll(d.path() / "job" / "sub" / "b.EPS", eps);
+    writeAll(d.path() / "job" / "a.ai", eps);
+    writeAll(d.path() / "job" / "notes.txt", "x");
+    {
+        Harness h;
+        TF_main& w = h.startWithList({d.path() / "job", guiData("ai10.eps")});
+        EXPECT_TRUE(h.dialogs.boxes.empty());
+        std::vector<std::u16string> names;
+        for (const auto& p : expandFolders({d.path() / "job", guiData("ai10.eps")}))
+            names.push_back(platform::fileNameOf(platform::pathText(p)));
+        names.insert(names.begin(), u"ファイル名");
+        names.push_back(u"");
+        EXPECT_EQ(column(w.simpleView(), 0), names);
+        EXPECT_EQ(names[1], u"a.ai");
+        EXPECT_EQ(w.fileRows()[2].path, d.path() / "job" / "sub" / "b.EPS");
+    }
+    std::filesystem::create_directories(d.path() / "empty");
+    Harness h;
+    TF_main& w = h.startWithList({d.path() / "empty"});
+    ASSERT_EQ(h.dialogs.boxes.size(), 1u);
+    EXPECT_EQ(h.dialogs.boxes[0].kind, QStringLiteral("warning"));
+    EXPECT_EQ(h.dialogs.boxes[0].text,
+              QStringLiteral("対象のファイル (.ai / .eps) が見つかりません。"));
+    EXPECT_FALSE(h.dialogs.boxes[0].mainVisible);
+    EXPECT_EQ(w.simpleView().rowCount(), 2);
 }
 
 }  // namespace

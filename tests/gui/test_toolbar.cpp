@@ -64,7 +64,8 @@ TEST(Toolbar, ButtonsActOnTheListOnlyOnItsPage) {
     EXPECT_EQ(w.conversionList().rowCount(), 2);
     w.exportOrDeleteButton()->click();
     EXPECT_EQ(h.dialogs.saveTitle, QStringLiteral("保存"));
-    EXPECT_EQ(h.dialogs.saveSuffix, QStringLiteral("csv"));
+    EXPECT_EQ(h.dialogs.saveFilters, (QStringList{QStringLiteral("CSV ファイル (*.csv)"),
+                                                  QStringLiteral("全てのファイル (*)")}));
 }
 
 TEST(Toolbar, ClearEmptiesBothViewsDownToTheirEmptyRow) {

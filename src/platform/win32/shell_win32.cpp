@@ -2,6 +2,7 @@
 #include "platform/win32/win32.hpp"  // windows.h before the other system headers
 
 #include <shellapi.h>
+#include <shlobj.h>
 #include <winver.h>
 
 #include <cstring>
@@ -13,6 +14,57 @@ namespace morvane::platform {
 void openUrl(std::u16string_view url) {
     // The result is not tested: no mail program or browser is not reported.
     ShellExecuteW(nullptr, L"open", win32::wide(url).c_str(), nullptr, nullptr, SW_SHOW);
+}
+
+namespace {
+// Deletes the key's empty subkeys, then the key when nothing is left in it.
+bool removeIfEmpty(HKEY parent, const std::wstring& name) {
+    HKEY key{};
+    if (RegOpenKeyExW(parent, name.c_str(), 0, KEY_READ | KEY_WRITE, &key) != ERROR_SUCCESS)
+        return false;
+    DWORD values = 0;
+    std::vector<std::wstring> children;
+    if (RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &values,
+                         nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS) {
+        wchar_t child[256];
+        for (DWORD i = 0;; ++i) {
+            DWORD length = 256;
+            if (RegEnumKeyExW(key, i, child, &length, nullptr, nullptr, nullptr, nullptr) !=
+                ERROR_SUCCESS)
+                break;
+            children.emplace_back(child, length);
+        }
+    } else {
+        values = 1;  // unknown: kept
+    }
+    bool empty = values == 0;
+    for (const std::wstring& c : children) empty = removeIfEmpty(key, c) && empty;
+    RegCloseKey(key);
+    return empty && RegDeleteKeyW(parent, name.c_str()) == ERROR_SUCCESS;
+}
+}  // namespace
+
+void removeEmptyUserKey(std::u16string_view key) {
+    removeIfEmpty(HKEY_CURRENT_USER, win32::wide(key));
+}
+
+std::u16string settingsLocation() { return u"HKEY_CURRENT_USER\\Software\\Morvane"; }
+
+void showInFolder(const Path& file) {
+    const std::wstring full = win32::fullPath(file);
+    // COM is the window thread's already; a thread without it gets it for the call.
+    const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    PIDLIST_ABSOLUTE item = nullptr;
+    bool shown = false;
+    if (SUCCEEDED(SHParseDisplayName(full.c_str(), nullptr, &item, 0, nullptr))) {
+        shown = SUCCEEDED(SHOpenFolderAndSelectItems(item, 0, nullptr, 0));
+        CoTaskMemFree(item);
+    }
+    if (SUCCEEDED(com)) CoUninitialize();
+    if (!shown) {
+        const std::wstring folder = Path(full).parent_path().native();
+        ShellExecuteW(nullptr, L"open", folder.c_str(), nullptr, nullptr, SW_SHOW);
+    }
 }
 
 std::optional<std::u16string> versionString() {

@@ -13,7 +13,7 @@ namespace morvane::test {
 namespace {
 
 // A pipe nobody writes or a device, chosen in the dialog, fails as any failing file:
-// at once, in the error report, naming it.
+// at once, in the batch's list of failures, naming it.
 TEST(HostileWindow, APipeOrDeviceIsReportedAsAFailingFile) {
     Harness h;
     TF_main& w = h.start();
@@ -30,10 +30,10 @@ TEST(HostileWindow, APipeOrDeviceIsReportedAsAFailingFile) {
         w.openOrSaveButton()->click();
         w.waitForBatch();
         EXPECT_LT(t.elapsed(), 5000);
-        ASSERT_EQ(h.dialogs.of("critical").size(), 1u);
-        EXPECT_EQ(h.dialogs.of("critical")[0].text.toStdString(),
-                  "ファイル \"" + file.string() + "\" を開けません。" + reason +
-                      ".");  // the report's stop
+        ASSERT_EQ(h.dialogs.of("list").size(), 1u);
+        ASSERT_EQ(h.dialogs.listItems.size(), 1);
+        EXPECT_EQ(h.dialogs.listItems[0].toStdString(),
+                  "ファイル \"" + file.string() + "\" を開けません。" + reason);
     }
     EXPECT_TRUE(std::filesystem::is_fifo(fifo));
 }

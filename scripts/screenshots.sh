@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Makes docs/check.png and docs/check-wide.png: the check tab after a batch of corpus
+# Makes the README's pictures of the window on a virtual display, after a batch of corpus
 # files (and small fixtures with links and spot colours, which no corpus file has in its
-# XMP), on a virtual display: its first columns, then its last ones, scrolled to.
-# Usage: scripts/check_screenshot.sh [BUILD_DIR]   (needs Xvfb, xdotool, ImageMagick)
+# XMP, and one file that was moved away): docs/screenshot.png (the simple view),
+# docs/check.png (the check tab, with a cell's reason) and docs/check-wide.png (its last
+# columns, scrolled to).
+# Usage: scripts/screenshots.sh [BUILD_DIR]   (needs Xvfb, xdotool, ImageMagick)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
@@ -21,33 +23,50 @@ mkdir -p "$work/入稿"
 cp "$root/tests/data/check/links-manifest.ai" "$work/入稿/ポスター.ai"
 : > "$work/入稿/map.png"
 cp "$root/tests/data/check/spot-colours.ai" "$work/入稿/パッケージ.ai"
+ln -s "$work/moved away.eps" "$work/入稿/ロゴ.eps"
 files=("$work/入稿/ポスター.ai" "$work/入稿/パッケージ.ai")
-for f in cc24-n877rv-panel.ai cs4-doublecmd.ai cs5-from-cs3-splash.ai \
-         cc13-rutitlepage-bin.eps cs6-hydra-cover.ai ai8-debian-color.eps; do
-  files+=("$corpus/$f")
+for f in cc24-n877rv-panel.ai cc17-requests-logo.ai cs4-imagemagick-logo.ai \
+         cs5-from-cs3-splash.ai cc13-rutitlepage-bin.eps "$work/入稿/ロゴ.eps" cs3-gs-ghost.eps \
+         ai9-dentaku-logo.ai gnuplot-zero-bb.eps; do
+  case $f in /*) files+=("$f") ;; *) files+=("$corpus/$f") ;; esac
 done
-: > "$work/mrv.ini"
+printf 'raw,name\r\n16.0.0,Illustrator CS6\r\n' > "$work/mrv.ini"
 
 Xvfb "$display" -screen 0 800x400x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
 sleep 1
 cp "$build/bin/morvane" "$work/morvane"
-DISPLAY=$display MORVANE_CODEPAGE=932 "$work/morvane" "${files[@]}" >/dev/null 2>&1 &
+# The window's remembered place stays in this folder, not in the user's settings.
+DISPLAY=$display MORVANE_CODEPAGE=932 XDG_CONFIG_HOME="$work/config" \
+  "$work/morvane" "${files[@]}" >/dev/null 2>&1 &
 app=$!
-for _ in $(seq 50); do
-  win=$(DISPLAY=$display xdotool search --name '^Morvane$' 2>/dev/null | head -1 || true)
-  [ -n "$win" ] && break
-  sleep 0.2
-done
-[ -n "$win" ] || { echo "the window did not appear" >&2; exit 1; }
+find_window() {
+  for _ in $(seq 50); do
+    win=$(DISPLAY=$display xdotool search --name "$1" 2>/dev/null | head -1 || true)
+    [ -n "$win" ] && return
+    sleep 0.2
+  done
+  echo "no window $1" >&2
+  exit 1
+}
+# The batch's one failure is listed first: OK closes the list.
+find_window '^Morvane$'
+sleep 1.5
+DISPLAY=$display xdotool key Return
 sleep 1
 DISPLAY=$display xdotool windowmove "$win" 25 45
 sleep 0.5
+DISPLAY=$display xdotool mousemove 700 380
+sleep 0.5
+DISPLAY=$display import -window root "$work/screen.png"
+convert "$work/screen.png" -crop 750x310+25+45 +repage "$root/docs/screenshot.png"
+echo "wrote docs/screenshot.png"
+
 # The tabs sit at the bottom, left to right: 簡易表示, 詳細表示, チェック.
 DISPLAY=$display xdotool mousemove --window "$win" 150 296 click 1
 sleep 0.5
-# A tooltip: the RGB cell of the fourth row says why it is marked.
-DISPLAY=$display xdotool mousemove --window "$win" 560 162
+# A tooltip: the RGB cell of the sixth row says why it is marked.
+DISPLAY=$display xdotool mousemove --window "$win" 560 208
 sleep 2
 DISPLAY=$display import -window root "$work/screen.png"
 convert "$work/screen.png" -crop 750x310+25+45 +repage "$root/docs/check.png"
