@@ -30,9 +30,9 @@ for f in cc24-n877rv-panel.ai cc17-requests-logo.ai cs4-imagemagick-logo.ai \
          ai9-dentaku-logo.ai gnuplot-zero-bb.eps; do
   case $f in /*) files+=("$f") ;; *) files+=("$corpus/$f") ;; esac
 done
-printf 'raw,name\r\n16.0.0,Illustrator CS6\r\n' > "$work/mrv.ini"
+# No mrv.ini: the built-in list names the formats, as on a first start.
 
-Xvfb "$display" -screen 0 800x400x24 -nolisten tcp >/dev/null 2>&1 &
+Xvfb "$display" -screen 0 1100x400x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
 sleep 1
 cp "$build/bin/morvane" "$work/morvane"
@@ -65,21 +65,32 @@ echo "wrote docs/screenshot.png"
 # The tabs sit at the bottom, left to right: 簡易表示, 詳細表示, チェック.
 DISPLAY=$display xdotool mousemove --window "$win" 150 296 click 1
 sleep 0.5
-# A tooltip: the RGB cell of the sixth row says why it is marked.
-DISPLAY=$display xdotool mousemove --window "$win" 560 208
+# A tooltip: the fonts cell of the third row says why it is marked.
+DISPLAY=$display xdotool mousemove --window "$win" 195 150 sleep 0.3 mousemove --window "$win" 200 148
 sleep 2
 DISPLAY=$display import -window root "$work/screen.png"
 convert "$work/screen.png" -crop 750x310+25+45 +repage "$root/docs/check.png"
 echo "wrote docs/check.png"
 
-# The new columns: a click on the first row's name, End to its last cell and back to
-# 版, then the tooltip of the second row's plates.
+# The wide check tab, with the samples a fresh clone has: the window made 1000 wide, the
+# view scrolled to 版, and why the poster is marked on 保存形式.
+kill "$app" 2>/dev/null || true
+wait "$app" 2>/dev/null || true
+DISPLAY=$display MORVANE_CODEPAGE=932 XDG_CONFIG_HOME="$work/config-wide" \
+  "$work/morvane" "$root"/samples/*.ai "$root"/samples/*.eps >/dev/null 2>&1 &
+app=$!
+find_window '^Morvane$'
+sleep 1.5
+DISPLAY=$display xdotool windowsize "$win" 1000 300 windowmove "$win" 25 45
+sleep 0.5
+DISPLAY=$display xdotool mousemove --window "$win" 150 286 click 1
+sleep 0.5
 DISPLAY=$display xdotool mousemove --window "$win" 60 100 click 1
 sleep 0.3
 DISPLAY=$display xdotool key End Left Left Left Left Left Left
 sleep 0.5
-DISPLAY=$display xdotool mousemove --window "$win" 80 124
+DISPLAY=$display xdotool mousemove --window "$win" 515 150 sleep 0.3 mousemove --window "$win" 520 148
 sleep 2
 DISPLAY=$display import -window root "$work/screen.png"
-convert "$work/screen.png" -crop 750x310+25+45 +repage "$root/docs/check-wide.png"
+convert "$work/screen.png" -crop 1000x300+25+45 +repage "$root/docs/check-wide.png"
 echo "wrote docs/check-wide.png"
