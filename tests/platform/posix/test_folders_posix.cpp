@@ -19,15 +19,6 @@ using test::TempDir;
 
 namespace {
 
-std::string failure(auto&& f) {
-    try {
-        f();
-    } catch (const Error& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
-
 std::vector<std::string> names(const std::vector<pf::Path>& paths, const fs::path& base) {
     std::vector<std::string> out;
     for (const auto& p : paths) out.push_back(p.lexically_relative(base).string());
@@ -59,7 +50,8 @@ TEST(PosixFolders, EntriesByKindWithoutFollowingLinks) {
     EXPECT_EQ(listing.device, static_cast<std::uint64_t>(st.st_dev));
     EXPECT_EQ(listing.index, static_cast<std::uint64_t>(st.st_ino));
     // A folder met on a walk that is a link is not read; one the user named is.
-    EXPECT_NE(failure([&] { pf::listFolder(dir.path() / "to-folder", false); }), "(no error)");
+    EXPECT_NE(test::errorOf([&] { pf::listFolder(dir.path() / "to-folder", false); }),
+              "(no error)");
     EXPECT_TRUE(pf::listFolder(dir.path() / "to-folder", true).entries.empty());
     EXPECT_TRUE(pf::isFolder(dir.path() / "to-folder"));
     EXPECT_FALSE(pf::isFolder(dir.path() / "a.ai"));
@@ -163,5 +155,5 @@ TEST(PosixFiles, OutputPathCheckedBeforeAnythingIsRead) {
         {dir.path() / std::string(256, 'n'), "ファイル名または拡張子が長すぎます。"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(failure([&] { pf::checkOutputPath(c.path); }), c.says) << c.path;
+        EXPECT_EQ(test::errorOf([&] { pf::checkOutputPath(c.path); }), c.says) << c.path;
 }

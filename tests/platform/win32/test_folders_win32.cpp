@@ -18,15 +18,6 @@ using test::TempDir;
 
 namespace {
 
-std::string failure(auto&& f) {
-    try {
-        f();
-    } catch (const Error& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
-
 std::string utf8(const fs::path& p) { return toUtf8(pf::pathText(p)); }
 
 std::wstring longName(const fs::path& p) { return L"\\\\?\\" + p.native(); }
@@ -133,7 +124,7 @@ TEST(Win32Folders, ALongSubfolderLosesNothing) {
     EXPECT_TRUE(pf::isFolder(deep));
 
     const fs::path out = deep / "report.csv";
-    EXPECT_EQ(failure([&] { pf::checkOutputPath(out); }), "(no error)");
+    EXPECT_EQ(test::errorOf([&] { pf::checkOutputPath(out); }), "(no error)");
     pf::writeFileAtomic(out, "a,b\r\n");
     pf::writeFileAtomic(out, "c,d\r\n");
     EXPECT_EQ(pf::readTextFileBytes(out), "c,d\r\n");
@@ -156,7 +147,7 @@ TEST(Win32Folders, AJunctionIsNeverFollowed) {
     std::map<std::string, Kind> kinds;
     for (const auto& e : pf::listFolder(root / "sub", false).entries) kinds[utf8(e.name)] = e.kind;
     EXPECT_EQ(kinds, (std::map<std::string, Kind>{{"b.eps", Kind::File}, {"up", Kind::Link}}));
-    EXPECT_NE(failure([&] { pf::listFolder(root / "sub" / "up", false); }), "(no error)");
+    EXPECT_NE(test::errorOf([&] { pf::listFolder(root / "sub" / "up", false); }), "(no error)");
     // The junction named .ai is listed, for the inspection to refuse as a folder.
     EXPECT_EQ(below(root, expandFolders({root})),
               (std::vector<std::string>{"a.ai", "outside.ai", "sub\\b.eps"}));
@@ -178,10 +169,10 @@ TEST(Win32Folders, EntriesAndTheFoldersIdentity) {
     std::map<std::string, Kind> kinds;
     for (const auto& e : one.entries) kinds[utf8(e.name)] = e.kind;
     EXPECT_EQ(kinds, (std::map<std::string, Kind>{{"Sub", Kind::Folder}, {"a.ai", Kind::File}}));
-    const std::string missing = failure([&] { pf::listFolder(dir.path() / "none", false); });
+    const std::string missing = test::errorOf([&] { pf::listFolder(dir.path() / "none", false); });
     EXPECT_EQ(missing, "フォルダー \"" + utf8(dir.path() / "none") + "\" を読み込めません。" +
                            pf::systemReason(2));
-    EXPECT_NE(failure([&] { pf::listFolder(dir.path() / "a.ai", false); }), "(no error)");
+    EXPECT_NE(test::errorOf([&] { pf::listFolder(dir.path() / "a.ai", false); }), "(no error)");
 }
 
 // Paths the user may give in Windows' own forms are shown plainly, never garbled.
@@ -262,7 +253,7 @@ TEST(Win32Files, AnOutputInUseSaysSo) {
     HANDLE held = CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               0, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
-    EXPECT_EQ(failure([&] { pf::writeFileAtomic(file, "new\r\n"); }), pf::systemReason(32));
+    EXPECT_EQ(test::errorOf([&] { pf::writeFileAtomic(file, "new\r\n"); }), pf::systemReason(32));
     CloseHandle(held);
     EXPECT_EQ(test::readAll(file), "old\r\n");
     int entries = 0;
@@ -295,5 +286,5 @@ TEST(Win32Files, OutputPathCheckedBeforeAnythingIsRead) {
         {dir.path() / std::wstring(256, L'n'), pf::systemReason(206)},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(failure([&] { pf::checkOutputPath(c.path); }), c.says) << utf8(c.path);
+        EXPECT_EQ(test::errorOf([&] { pf::checkOutputPath(c.path); }), c.says) << utf8(c.path);
 }
