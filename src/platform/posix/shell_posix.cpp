@@ -55,7 +55,8 @@ int wait(pid_t pid) {
 std::string fileUri(const std::string& path) {
     static const char hex[] = "0123456789ABCDEF";
     std::string out = "file://";
-    for (const unsigned char c : path) {
+    for (const char byte : path) {
+        const auto c = static_cast<unsigned char>(byte);
         if (std::isalnum(c) || c == '/' || c == '-' || c == '.' || c == '_' || c == '~') {
             out += static_cast<char>(c);
         } else {
