@@ -95,6 +95,20 @@ public:
         return std::move(mine.result);
     }
 
+    // A file the batch gave up before taking its values (its row failed first) is taken all
+    // the same: its slot must be emptied in order, or its late values could overwrite a
+    // later file's there and the batch would wait for that file forever.
+    void skip(std::size_t i) {
+        {
+            std::lock_guard<std::mutex> lock(m_);
+            if (taken_ > i) return;
+        }
+        try {
+            take(i);
+        } catch (...) {
+        }
+    }
+
 private:
     // Enough for the helpers seldom to wait on small files, few enough to hold little.
     static constexpr std::size_t kAhead = 32;
@@ -226,6 +240,7 @@ bool inspectBatch(const std::vector<platform::Path>& paths, InspectionContext& c
             complete = false;
             break;
         } catch (const Error& e) {
+            if (a) a->skip(static_cast<std::size_t>(k - 1));
             if (failed) failed(e);
             if (ctx.sink) ctx.sink->failed(e);
             complete = false;
