@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
-#include <filesystem>
 
 #include "base/text.hpp"
 
@@ -411,22 +410,23 @@ bool contains(const std::vector<std::u16string>& sorted, const std::u16string& s
 }  // namespace
 
 std::optional<std::vector<std::u16string>> regularFilesIn(const platform::Path& folder) {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    fs::directory_iterator it(folder, ec);
-    if (ec) {
-        const bool none =
-            ec == std::errc::no_such_file_or_directory || ec == std::errc::not_a_directory;
-        return none ? std::optional<std::vector<std::u16string>>(std::vector<std::u16string>())
-                    : std::nullopt;
+    // No such folder: no file of it can be there.
+    if (!platform::isFolder(folder)) return std::vector<std::u16string>();
+    platform::FolderListing listing;
+    try {
+        listing = platform::listFolder(folder, true);
+    } catch (const Error&) {
+        return std::nullopt;
     }
+    if (listing.entries.size() > LinkFolders::kMostFiles) return std::nullopt;
+    using Kind = platform::FolderEntry::Kind;
     std::vector<std::u16string> names;
-    for (; it != fs::directory_iterator(); it.increment(ec)) {
-        if (ec || names.size() >= LinkFolders::kMostFiles) return std::nullopt;
-        std::error_code fe;
-        if (it->is_regular_file(fe)) names.push_back(platform::pathText(it->path().filename()));
+    for (const platform::FolderEntry& e : listing.entries) {
+        // A link counts when it leads to a file, as a path to it would.
+        if (e.kind == Kind::File ||
+            (e.kind == Kind::Link && platform::regularFileExists(folder / e.name)))
+            names.push_back(platform::pathText(e.name));
     }
-    if (ec) return std::nullopt;
     return names;
 }
 

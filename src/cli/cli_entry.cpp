@@ -319,7 +319,7 @@ int execute(const Options& o) {
     // The check is read only when it is asked for: the other views stay as fast as before.
     const bool wantCheck = o.view == "check" || o.json;
     ViewsSink views(simple, detail, conv, wantCheck ? &check : nullptr, o.rules);
-    JsonRecorder recorder(paths, views, simple, o.rules);
+    JsonRecorder recorder(paths, views, simple, check, o.rules);
     InspectionContext ctx;
     ctx.codePage = o.codePage;
     ctx.sink = o.json ? static_cast<ResultSink*>(&recorder) : &views;

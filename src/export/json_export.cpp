@@ -4,8 +4,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "versions/versions.hpp"
-
 namespace morvane {
 
 namespace {
@@ -114,12 +112,7 @@ void JsonRecorder::name(const platform::Path& path, const std::u16string& fileNa
 }
 
 void JsonRecorder::results(const InspectionResult& r) {
-    FileRecord& f = current();
-    f.result = r;
-    f.check = checkCells(r, rules_);
-    const auto format = versionOfName(f.check[kCheckFormat - 1]);
-    const auto opens = versionOfName(rules_.opens);
-    if (format && opens) f.opens = *format <= *opens;
+    current().result = r;
     rows_.back() = simple_.rowCount() - 1;  // the row the views' sink writes
     open_ = false;
     views_.results(r);
@@ -144,8 +137,12 @@ void JsonRecorder::done() {
     views_.done();
     for (std::size_t i = 0; i < records_.size(); ++i) {
         if (rows_[i] < 0) continue;
-        std::vector<std::u16string> cells = simple_.row(rows_[i]);
-        records_[i].simple.assign(cells.begin() + 1, cells.end());
+        FileRecord& f = records_[i];
+        const std::vector<std::u16string> simple = simple_.row(rows_[i]);
+        f.simple.assign(simple.begin() + 1, simple.end());
+        const std::vector<std::u16string> check = check_.row(rows_[i]);
+        f.check.assign(check.begin() + 1, check.end());
+        f.opens = opensFormat(check[kCheckFormat], rules_);
     }
 }
 

@@ -33,12 +33,13 @@ struct FileRecord {
 std::string jsonBytes(const std::vector<FileRecord>& files);
 
 // Gathers the records of a batch while the views' sink, to which every call goes on,
-// writes its rows; the simple view's converted cells are taken from its table at the end.
+// writes its rows; the simple view's converted cells and the check view's cells are taken
+// from their tables at the end.
 class JsonRecorder : public ResultSink {
 public:
     JsonRecorder(const std::vector<platform::Path>& paths, ResultSink& views, const Table& simple,
-                 CheckRules rules = {})
-        : paths_(paths), views_(views), simple_(simple), rules_(std::move(rules)) {}
+                 const Table& check, CheckRules rules = {})
+        : paths_(paths), views_(views), simple_(simple), check_(check), rules_(std::move(rules)) {}
     void name(const platform::Path& path, const std::u16string& fileName) override;
     void results(const InspectionResult& r) override;
     void failed(const Error& error) override;
@@ -54,9 +55,10 @@ private:
     const std::vector<platform::Path>& paths_;
     ResultSink& views_;
     const Table& simple_;
+    const Table& check_;
     CheckRules rules_;
     std::vector<FileRecord> records_;
-    std::vector<int> rows_;  // each record's row in the simple view, -1 for a failure
+    std::vector<int> rows_;  // each record's row in the views, -1 for a failure
     bool open_ = false;      // the last record's file is being inspected
 };
 

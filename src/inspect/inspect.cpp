@@ -68,10 +68,9 @@ constexpr std::size_t kMinPiece = 64;
 
 class MemorySource : public Source {
 public:
-    // `piece` bytes at a time for the search, as a file is read; by default all of them.
-    explicit MemorySource(std::string_view b, std::size_t piece = npos) : b_(b), one_(piece) {}
-    // The pieces take these sizes in turn.
-    MemorySource(std::string_view b, std::span<const std::size_t> pieces)
+    // The search takes the pieces' sizes in turn, as a file is read; without any, all the
+    // bytes at once.
+    explicit MemorySource(std::string_view b, std::span<const std::size_t> pieces = {})
         : b_(b), pieces_(pieces) {}
     View at(std::size_t offset, std::size_t len) override {
         if (offset >= b_.size()) return {{}, true};
@@ -79,13 +78,11 @@ public:
         return {v, offset + v.size() == b_.size()};
     }
     std::size_t piece() override {
-        const std::size_t p = pieces_.empty() ? one_ : pieces_[next_++ % pieces_.size()];
-        return std::max(p, kMinPiece);
+        return pieces_.empty() ? npos : std::max(pieces_[next_++ % pieces_.size()], kMinPiece);
     }
 
 private:
     std::string_view b_;
-    std::size_t one_ = npos;
     std::span<const std::size_t> pieces_;
     std::size_t next_ = 0;
 };
@@ -466,10 +463,7 @@ InspectionResult inspectBytes(std::string_view bytes, const CodePageTable& cp) {
 
 CheckResult checkBytes(std::string_view bytes, std::shared_ptr<const CodePageTable> cp,
                        std::size_t piece) {
-    CheckReader check(cp);
-    MemorySource src(bytes, piece);
-    inspectSource(src, *cp, &check);
-    return check.finish();
+    return checkBytes(bytes, std::move(cp), std::span<const std::size_t>(&piece, 1));
 }
 
 CheckResult checkBytes(std::string_view bytes, std::shared_ptr<const CodePageTable> cp,

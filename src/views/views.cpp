@@ -186,9 +186,7 @@ std::vector<Mark> marksOf(const std::vector<std::u16string>& row, const CheckRul
     if (const auto n = countIn(cell(kCheckArtboardCount)); n && *n > 1)
         mark(kCheckArtboardCount, u"アートボード " + number(*n),
              [&] { return u"アートボードが " + number(*n) + u" 個あります。"; });
-    const auto format = versionOfName(cell(kCheckFormat));
-    const auto opens = format ? versionOfName(rules.opens) : std::nullopt;
-    if (format && opens && *format > *opens)
+    if (opensFormat(cell(kCheckFormat), rules) == false)
         mark(kCheckFormat, rules.opens + u" で開けない", [&] {
             return u"このファイルは " + std::u16string(cell(kCheckFormat)) +
                    u" 形式で保存されています。" + rules.opens + u" では開けません。";
@@ -250,6 +248,13 @@ std::vector<std::u16string> checkCells(const InspectionResult& r, const CheckRul
     row[kCheckNotes] = checkNotes(row, rules);
     row.erase(row.begin());
     return row;
+}
+
+std::optional<bool> opensFormat(std::u16string_view format, const CheckRules& rules) {
+    const auto saved = versionOfName(format);
+    const auto opens = saved ? versionOfName(rules.opens) : std::nullopt;
+    if (!saved || !opens) return std::nullopt;
+    return *saved <= *opens;
 }
 
 std::vector<std::u16string> checkWarnings(const std::vector<std::u16string>& row,

@@ -3,6 +3,7 @@
 // both front ends.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,10 @@ std::vector<std::u16string> checkCells(const InspectionResult& r, const CheckRul
 // shop opens. Read from the cells themselves, so it follows what the view shows.
 std::vector<std::u16string> checkWarnings(const std::vector<std::u16string>& row,
                                           const CheckRules& rules);
+
+// Whether the shop's format opens a file saved in the format a 保存形式 cell names;
+// nothing when either name is unknown.
+std::optional<bool> opensFormat(std::u16string_view format, const CheckRules& rules);
 
 // The 注意 cell of a row: a short word for each of its marks, in the columns' order,
 // joined by 、 (for example リンク切れ 1、RGB、特色、透明、CS6 で開けない); empty without a mark.
