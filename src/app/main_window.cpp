@@ -956,27 +956,14 @@ QString TF_main::suggestedExport(const StringGrid& grid) const {
 }
 
 QString TF_main::exportRefusal(const platform::Path& target) const {
-    auto refusal = [&](const char* what, const platform::Path& p) {
-        return QString::fromStdString("CSV ファイル \"" + platform::shownPath(target) + "\" は" +
-                                      what + " \"" + platform::shownPath(p) +
-                                      "\" と同じです。何も書き込みません。");
-    };
     std::error_code ec;
     if (!std::filesystem::exists(target, ec)) return {};
-    // A file whose identity the system will not give is not written, as by morvane-cli.
-    const QString unknown =
-        QString::fromStdString("CSV ファイル \"" + platform::shownPath(target) +
-                               "\" がどのファイルか確かめられません。何も書き込みません。");
-    for (const FileRow& r : fileRows_) {
-        if (r.path.empty()) continue;
-        const platform::Same same = platform::sameFile(target, r.path);
-        if (same == platform::Same::Unknown) return unknown;
-        if (same == platform::Same::Yes) return refusal("調べたファイル", r.path);
-    }
-    const platform::Same same = platform::sameFile(target, listFile());
-    if (same == platform::Same::Unknown) return unknown;
-    if (same == platform::Same::Yes) return refusal("変換リスト", listFile());
-    return {};
+    std::vector<platform::Path> files;
+    for (const FileRow& r : fileRows_)
+        if (!r.path.empty()) files.push_back(r.path);
+    const auto refused = overwriteRefusal("CSV ファイル \"" + platform::shownPath(target) + "\" ",
+                                          target, files, "調べたファイル", listFile());
+    return refused ? QString::fromStdString(*refused) : QString();
 }
 
 void TF_main::CheckBox1Click() {

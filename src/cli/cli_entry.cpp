@@ -253,26 +253,10 @@ std::string outputFailure(const pf::Path& output, const std::string& why) {
 // The export would overwrite a file the run reads: refused before anything is read.
 std::optional<std::string> overwritesAnInput(const Options& o, const std::vector<pf::Path>& paths,
                                              const std::optional<pf::Path>& listFile) {
-    const std::string target =
+    const std::string subject =
         o.output ? "出力ファイル \"" + pf::shownPath(*o.output) + "\" " : std::string("標準出力");
-    const pf::Path written = o.output ? *o.output : pf::Path();
-    // A file whose identity the system will not give could be any of them: not written.
-    const std::string unknown = target + "がどのファイルか確かめられません。何も書き込みません。";
-    for (const pf::Path& p : paths) {
-        const pf::Same same = pf::sameFile(written, p);
-        if (same == pf::Same::Unknown) return unknown;
-        if (same == pf::Same::Yes)
-            return target + "は調べるファイル \"" + pf::shownPath(p) +
-                   "\" と同じです。何も書き込みません。";
-    }
-    if (listFile) {
-        const pf::Same same = pf::sameFile(written, *listFile);
-        if (same == pf::Same::Unknown) return unknown;
-        if (same == pf::Same::Yes)
-            return target + "は変換リスト \"" + pf::shownPath(*listFile) +
-                   "\" と同じです。何も書き込みません。";
-    }
-    return std::nullopt;
+    return overwriteRefusal(subject, o.output ? *o.output : pf::Path(), paths, "調べるファイル",
+                            listFile);
 }
 
 int execute(const Options& o) {

@@ -20,4 +20,28 @@ void exportView(const Table& view, const platform::Path& path, const CodePageTab
     platform::writeFileAtomic(path, exportBytes(view, cp, encoding));
 }
 
+std::optional<std::string> overwriteRefusal(const std::string& subject,
+                                            const platform::Path& written,
+                                            const std::vector<platform::Path>& files,
+                                            const std::string& inputs,
+                                            const std::optional<platform::Path>& list) {
+    auto same = [&](const platform::Path& p,
+                    const std::string& what) -> std::optional<std::string> {
+        switch (platform::sameFile(written, p)) {
+            case platform::Same::Yes:
+                return subject + "は" + what + " \"" + platform::shownPath(p) +
+                       "\" と同じです。何も書き込みません。";
+            // A file whose identity the system will not give could be any of them.
+            case platform::Same::Unknown:
+                return subject + "がどのファイルか確かめられません。何も書き込みません。";
+            case platform::Same::No:
+                break;
+        }
+        return std::nullopt;
+    };
+    for (const platform::Path& p : files)
+        if (auto refused = same(p, inputs)) return refused;
+    return list ? same(*list, "変換リスト") : std::nullopt;
+}
+
 }  // namespace morvane
