@@ -116,8 +116,6 @@ private:
     QCollator collator_{QLocale(QLocale::Japanese, QLocale::Japan)};
 };
 
-namespace {}  // namespace
-
 TableModel::TableModel(Table& table, QObject* parent) : QAbstractTableModel(parent), table_(table) {
     fixed_ = table_.fixedRows();
     shown_ = table_.rowCount() - fixed_;

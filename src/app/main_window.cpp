@@ -887,10 +887,11 @@ void TF_main::SpeedButton5Click() {
             suggested);
         if (file.isEmpty()) return;
         const platform::Path target = platform::pathFromText(file.toStdU16String());
-        if (const QString refused = exportRefusal(target); !refused.isEmpty())
-            return dialogs_.warning(this, q(kWarningTitle), refused);
         std::error_code ec;
-        if (std::filesystem::exists(target, ec) &&
+        const bool exists = std::filesystem::exists(target, ec);
+        if (const QString refused = exists ? exportRefusal(target) : QString(); !refused.isEmpty())
+            return dialogs_.warning(this, q(kWarningTitle), refused);
+        if (exists &&
             !dialogs_.question(
                 this, q(kOverwriteTitle),
                 QString::fromStdU16String(platform::fileNameOf(platform::pathText(target))) +
@@ -956,8 +957,6 @@ QString TF_main::suggestedExport(const StringGrid& grid) const {
 }
 
 QString TF_main::exportRefusal(const platform::Path& target) const {
-    std::error_code ec;
-    if (!std::filesystem::exists(target, ec)) return {};
     std::vector<platform::Path> files;
     for (const FileRow& r : fileRows_)
         if (!r.path.empty()) files.push_back(r.path);

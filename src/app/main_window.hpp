@@ -217,8 +217,8 @@ private:
     Table shownView(const StringGrid& grid) const;
     // The export's folder and name: the folder of the files shown, then the page's name.
     QString suggestedExport(const StringGrid& grid) const;
-    // Why the export may not go to this file (one of the inspected files, the list);
-    // empty when it may.
+    // Why the export may not go to this existing file (one of the inspected files, the
+    // list); empty when it may.
     QString exportRefusal(const platform::Path& target) const;
     // Marks of a row: why the file could not be read on every cell, else the check's.
     std::vector<std::u16string> rowMarks(int tableRow, const std::vector<std::u16string>& texts,

@@ -26,8 +26,8 @@ inline const Setting<bool> kWindowMaximised{"window/maximised", false};
 inline const Setting<QString> kSimpleWidths{"columns/simple", QString()};
 inline const Setting<QString> kDetailWidths{"columns/detail", QString()};
 inline const Setting<QString> kCheckWidths{"columns/check", QString()};
-// 開ける形式, by its name in the version table.
-inline const Setting<QString> kCheckOpens{"check/opens", QStringLiteral("CS6")};
+// 開ける形式, by its name in the version table; until one is kept, the check's own default.
+inline const Setting<QString> kCheckOpens{"check/opens", QString()};
 
 class SettingsStore {
 public:
