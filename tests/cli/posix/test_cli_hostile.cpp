@@ -229,13 +229,20 @@ TEST(CliHostile, EachCaseSaysWhyAndLosesNothing) {
         std::string args = replaceAll(c.args, "{o}", "'" + (io / "out").string() + "'");
         args = replaceAll(args, "{d}", d);
         if (c.asNobody) fs::permissions(io, fs::perms::all);
-        const std::string nobody = c.asNobody && ::geteuid() == 0
-                                       ? "setpriv --reuid=65534 --regid=65534 --clear-groups "
-                                       : "";
-        const std::string command = nobody + (c.env.empty() ? "" : "env " + c.env + " ") +
-                                    "timeout 30 '" + std::string(MORVANE_CLI) + "'" +
-                                    (c.noCodePage ? " " : " --codepage 1252 ") + "--list mrv.ini " +
-                                    args;
+        const bool asNobody = c.asNobody && ::geteuid() == 0;
+        const std::string nobody =
+            asNobody ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+        // The build may lie where nobody cannot reach (a clone in a private folder).
+        fs::path cli = MORVANE_CLI;
+        if (asNobody) {
+            const fs::path bin = dir.path() / "bin";
+            fs::create_directories(bin);
+            fs::copy_file(cli, bin / cli.filename());
+            cli = bin / cli.filename();
+        }
+        const std::string command =
+            nobody + (c.env.empty() ? "" : "env " + c.env + " ") + "timeout 30 '" + cli.string() +
+            "'" + (c.noCodePage ? " " : " --codepage 1252 ") + "--list mrv.ini " + args;
         const Outcome r = run(fixture, io, command);
 
         EXPECT_EQ(r.status, c.status) << r.err;
