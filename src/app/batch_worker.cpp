@@ -1,5 +1,7 @@
 #include "app/batch_worker.hpp"
 
+#include "inspect/inspect.hpp"
+
 #include <QMetaObject>
 #include <algorithm>
 #include <atomic>
@@ -29,6 +31,10 @@ BatchWorker::BatchWorker(QObject* receiver, std::vector<platform::Path> paths,
     ++threadsAlive;
     std::thread([calls = calls_, stop = stop_, paths = std::move(paths),
                  codePage = std::move(codePage), finished = std::move(finished), ui] {
+        // The thread ends with the batch: what it read into goes with it.
+        const struct Release {
+            ~Release() { releaseReadBuffer(); }
+        } release;
         InspectionContext ctx;
         ctx.codePage = codePage;
         ctx.progress = ui.progress ? calls.get() : nullptr;

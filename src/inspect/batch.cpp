@@ -35,13 +35,15 @@ bool stopRequested(const InspectionContext& ctx) {
 
 // The part of a file's inspection that reads it: no calls on the context's targets, so
 // it may run on any thread.
-InspectionResult readFile(const platform::Path& path, const InspectionContext& ctx) {
+// The same pass reads the check's facts into `check`, one reader a thread kept from file to
+// file with its memory. It is owned by the thread's loop, not thread_local: MinGW frees a
+// thread's storage before such an object's destructor runs at the thread's end.
+InspectionResult readFile(const platform::Path& path, const InspectionContext& ctx,
+                          CheckReader& check) {
     // A stopped batch opens no further file (opening one may wait for a network).
     if (stopRequested(ctx)) throw InspectionStopped{};
     if (!ctx.check) return inspectFile(path, *ctx.codePage, nullptr, ctx.stop);
-    // The same pass reads the check's facts; the batch looks for the links. One reader a
-    // thread, kept from file to file with its memory.
-    thread_local CheckReader check(nullptr);
+    // The batch looks for the links.
     check.reset(ctx.codePage);
     InspectionResult r = inspectFile(path, *ctx.codePage, &check, ctx.stop);
     r.check = check.finish();
@@ -121,6 +123,10 @@ private:
     };
 
     void work() {
+        const struct Release {
+            ~Release() { releaseReadBuffer(); }
+        } release;
+        CheckReader check(nullptr);
         for (;;) {
             std::size_t i;
             {
@@ -133,7 +139,7 @@ private:
             }
             Slot s;
             try {
-                s.result = readFile(paths_[i], ctx_);
+                s.result = readFile(paths_[i], ctx_, check);
             } catch (...) {
                 s.error = std::current_exception();
             }
@@ -161,10 +167,16 @@ private:
     std::vector<std::thread> helpers_;
 };
 
-// One file's steps; its values are read here or taken from those read ahead. Its links
-// are looked for in the batch's folders, each listed once.
+// What the batch's own thread keeps from file to file: the folders the links are looked
+// for in, each listed once, and the check's reader for the files it reads itself.
+struct BatchOwn {
+    LinkFolders folders;
+    CheckReader check{nullptr};
+};
+
+// One file's steps; its values are read here or taken from those read ahead.
 void searchFile(const platform::Path& path, std::int32_t total, std::int32_t position,
-                InspectionContext& ctx, ReadAhead* ahead, LinkFolders& folders) {
+                InspectionContext& ctx, ReadAhead* ahead, BatchOwn& own) {
     auto step = [&] {
         if (ctx.progress) {
             ctx.progress->step();
@@ -177,9 +189,9 @@ void searchFile(const platform::Path& path, std::int32_t total, std::int32_t pos
     if (ctx.progress) ctx.progress->repaint();
     if (ctx.holder) ctx.holder->clear();
 
-    InspectionResult r =
-        ahead ? ahead->take(static_cast<std::size_t>(position - 1)) : readFile(path, ctx);
-    if (r.check) r.links = folders.status(r.check->links, path);
+    InspectionResult r = ahead ? ahead->take(static_cast<std::size_t>(position - 1))
+                               : readFile(path, ctx, own.check);
+    if (r.check) r.links = own.folders.status(r.check->links, path);
     if (ctx.holder) ctx.holder->set(std::make_shared<InspectionSource>(path, ctx.codePage));
     // Steps 2 to 6: the searches themselves are done above, in one pass.
     for (int k = 0; k < 5; ++k) step();
@@ -190,8 +202,8 @@ void searchFile(const platform::Path& path, std::int32_t total, std::int32_t pos
 
 void IllustratorSearch(const platform::Path& sFileName, std::int32_t iSumCount, std::int32_t iCount,
                        InspectionContext& ctx) {
-    LinkFolders folders;
-    searchFile(sFileName, iSumCount, iCount, ctx, nullptr, folders);
+    BatchOwn own;
+    searchFile(sFileName, iSumCount, iCount, ctx, nullptr, own);
 }
 
 namespace {
@@ -199,9 +211,9 @@ namespace {
 // Any failure of one file as the program's error naming it: the system's own exceptions
 // (out of memory above all) carry no file and no Japanese.
 void inspectOne(const platform::Path& path, std::int32_t n, std::int32_t k, InspectionContext& ctx,
-                ReadAhead* ahead, LinkFolders& folders) {
+                ReadAhead* ahead, BatchOwn& own) {
     try {
-        searchFile(path, n, k, ctx, ahead, folders);
+        searchFile(path, n, k, ctx, ahead, own);
     } catch (const Error&) {
         throw;
     } catch (const std::exception& e) {
@@ -225,7 +237,7 @@ bool inspectBatch(const std::vector<platform::Path>& paths, InspectionContext& c
         if (!ahead->reading()) ahead.reset();
     }
     ReadAhead* a = ahead ? &*ahead : nullptr;
-    LinkFolders folders;
+    BatchOwn own;
     bool complete = true;
     for (std::int32_t k = 1; k <= n; ++k) {
         if (stopRequested(ctx)) {
@@ -234,7 +246,7 @@ bool inspectBatch(const std::vector<platform::Path>& paths, InspectionContext& c
         }
         const platform::Path& path = paths[static_cast<std::size_t>(k - 1)];
         try {
-            inspectOne(path, n, k, ctx, a, folders);
+            inspectOne(path, n, k, ctx, a, own);
         } catch (const InspectionStopped&) {
             if (ctx.sink) ctx.sink->abandoned();
             complete = false;

@@ -88,10 +88,13 @@ private:
 };
 
 // One read buffer per thread, kept from file to file and never cleared: only what a
-// read put there is looked at.
+// read put there is looked at. A plain pointer, freed by releaseReadBuffer: MinGW frees a
+// thread's storage before a thread_local's destructor runs at the thread's end.
+thread_local char* tReadBuffer = nullptr;
+
 char* readBuffer() {
-    thread_local const std::unique_ptr<char[]> buffer(new char[kBufferSize]);
-    return buffer.get();
+    if (!tReadBuffer) tReadBuffer = new char[kBufferSize];
+    return tReadBuffer;
 }
 
 class FileSource : public Source {
@@ -455,6 +458,11 @@ InspectionResult inspectSource(Source& src, const CodePageTable& cp, CheckReader
 }
 
 }  // namespace
+
+void releaseReadBuffer() {
+    delete[] tReadBuffer;
+    tReadBuffer = nullptr;
+}
 
 InspectionResult inspectBytes(std::string_view bytes, const CodePageTable& cp) {
     MemorySource src(bytes);

@@ -39,6 +39,10 @@ InspectionResult inspectBytes(std::string_view bytes, const CodePageTable& cp);
 // Thrown when a stop request leaves a file unread.
 struct InspectionStopped {};
 
+// Frees the calling thread's read buffer; the next read takes a new one. A thread that
+// read files calls it before it ends.
+void releaseReadBuffer();
+
 // The same, streaming the file in pieces, and feeding the check in the same pass when one
 // is given. Throws Error when it cannot be read, and InspectionStopped before a piece is
 // read once stop is true.
