@@ -57,6 +57,13 @@ std::vector<std::u16string> Table::row(int row) const {
     return out;
 }
 
+std::span<const std::u16string> Table::rowCells(int row) const {
+    if (row < 0 || row >= rowCount()) return {};
+    return std::span<const std::u16string>(cells_).subspan(
+        static_cast<std::size_t>(row) * static_cast<std::size_t>(columns_),
+        static_cast<std::size_t>(columns_));
+}
+
 void Table::setRow(int row, const std::vector<std::u16string>& texts) {
     const int n = std::min(columns_, static_cast<int>(texts.size()));
     for (int c = 0; c < n; ++c) setCell(c, row, texts[static_cast<std::size_t>(c)]);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,8 @@ public:
     void setCell(int column, int row, std::u16string text);
     void clearRow(int row);
     std::vector<std::u16string> row(int row) const;
+    // The cells of a row in place; empty out of range.
+    std::span<const std::u16string> rowCells(int row) const;
     // Writes texts from column 0 on; extra texts are dropped, cells past the list keep theirs.
     void setRow(int row, const std::vector<std::u16string>& texts);
 

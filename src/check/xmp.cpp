@@ -105,7 +105,7 @@ std::string resolveEntities(std::string_view raw) {
     return out;
 }
 
-XmpReader::XmpReader() { attrs_.reserve(8); }
+XmpReader::XmpReader() = default;
 
 void XmpReader::reset() {
     state_ = St::Text;
@@ -250,6 +250,16 @@ std::size_t XmpReader::readTag(const char* t, std::size_t n) {
         return at;
     };
     if (t[1] == '/') {
+        // Most end tags close the open element with nothing more: "</" name ">".
+        if (!stack_.empty()) {
+            const Frame& f = stack_.back();
+            const std::size_t end = 2 + f.nameSize;
+            if (n > end && t[end] == '>' &&
+                std::memcmp(t + 2, names_.data() + f.name, f.nameSize) == 0) {
+                endTag(std::string_view(names_).substr(f.name, f.nameSize));
+                return end + 1;
+            }
+        }
         // An end tag: its name, then blanks only.
         const std::size_t b = j = 2;
         while (j < n && !isSpace(t[j]) && t[j] != '>') ++j;
@@ -297,12 +307,8 @@ std::size_t XmpReader::readTag(const char* t, std::size_t n) {
             t + vb, static_cast<std::size_t>(static_cast<const char*>(ve) - t) - vb);
         if (value.find('<') != std::string_view::npos) return bad(j);
         j = vb + value.size() + 1;
-        // The slots are kept from tag to tag, and so is their memory.
-        if (attrCount_ == XmpLimits::kAttributes) continue;
-        if (attrCount_ == attrs_.size()) attrs_.emplace_back();
-        Attr& a = attrs_[attrCount_++];
-        a.name.assign(name);
-        a.value.assign(value.substr(0, XmpLimits::kValue));
+        if (attrCount_ < XmpLimits::kAttributes)
+            attrs_[attrCount_++] = {name, value.substr(0, XmpLimits::kValue)};
     }
 }
 
@@ -452,7 +458,7 @@ void XmpReader::startTagDone(std::string_view qname, bool empty) {
         if (a.name.size() == 5) {
             prefix = {};
         } else if (a.name[5] == ':') {
-            prefix = std::string_view(a.name).substr(6);
+            prefix = a.name.substr(6);
         } else {
             continue;
         }
@@ -468,7 +474,7 @@ void XmpReader::startTagDone(std::string_view qname, bool empty) {
         };
         std::string resolved;
         if (a.value.find('&') != std::string::npos) resolved = resolveEntities(a.value);
-        const std::string_view uri = resolved.empty() ? std::string_view(a.value) : resolved;
+        const std::string_view uri = resolved.empty() ? a.value : resolved;
         Ns ns = Ns::Other;
         for (const auto& [u, id] : kKnown) {
             if (uri == u) ns = id;

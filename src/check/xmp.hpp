@@ -1,6 +1,7 @@
 // The facts a print shop checks, read from a file's XMP packet as it streams past.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -86,8 +87,9 @@ private:
         LinkForm,
         FilePath
     };
+    // In the tag being read, which outlives them.
     struct Attr {
-        std::string name, value;
+        std::string_view name, value;
     };
     struct Binding {
         std::string prefix;
@@ -137,10 +139,10 @@ private:
 
     St state_ = St::Text;
     std::size_t consumed_ = 0;
-    int match_ = 0;            // progress through "--", "[CDATA[", "-->", "]]>" or "?>"
-    std::string tag_;          // a tag that runs on into the next piece, from its '<'
-    char tagQuote_ = 0;        // the quote of a value still open at the end of tag_
-    std::vector<Attr> attrs_;  // the first attrCount_ belong to the tag being read
+    int match_ = 0;      // progress through "--", "[CDATA[", "-->", "]]>" or "?>"
+    std::string tag_;    // a tag that runs on into the next piece, from its '<'
+    char tagQuote_ = 0;  // the quote of a value still open at the end of tag_
+    std::array<Attr, XmpLimits::kAttributes> attrs_;  // the first attrCount_: the tag's
     std::size_t attrCount_ = 0;
     std::string pi_;
     std::vector<Binding> bindings_;

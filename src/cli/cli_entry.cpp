@@ -302,6 +302,9 @@ int execute(const Options& o) {
 
     // The check is read only when it is asked for: the other views stay as fast as before.
     const bool wantCheck = o.view == "check" || o.json;
+    // Room for every row at once: growing a table row by row moves all its cells.
+    for (Table* t : {&simple, &detail, &check})
+        if (t != &check || wantCheck) t->reserveRows(static_cast<int>(paths.size()) + 2);
     ViewsSink views(simple, detail, conv, wantCheck ? &check : nullptr, o.rules);
     JsonRecorder recorder(paths, views, simple, check, o.rules);
     InspectionContext ctx;

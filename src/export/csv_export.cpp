@@ -1,17 +1,17 @@
 #include "export/csv_export.hpp"
 
+#include "base/text.hpp"
 #include "textfile/comma.hpp"
-#include "textfile/textfile.hpp"
 
 namespace morvane {
 
 std::string exportBytes(const Table& view, const CodePageTable& cp, CsvEncoding encoding) {
-    std::vector<std::u16string> lines;
-    lines.reserve(static_cast<std::size_t>(view.rowCount()));
-    for (int r = 0; r < view.rowCount(); ++r) lines.push_back(CommaText(view.row(r)));
-    if (encoding == CsvEncoding::Ansi) return encodeTextLines(lines, cp);
     std::string bytes;
-    for (const auto& line : lines) bytes += toUtf8(line) + "\r\n";
+    for (int r = 0; r < view.rowCount(); ++r) {
+        const std::u16string line = CommaText(view.rowCells(r));
+        bytes += encoding == CsvEncoding::Ansi ? encode(cp, line) : toUtf8(line);
+        bytes += "\r\n";
+    }
     return bytes;
 }
 

@@ -202,16 +202,24 @@ private:
             if (_mm256_testz_si256(any, any)) return 0;
         }
         const __m256i v1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 1));
-        __m256i afterPct = _mm256_or_si256(_mm256_cmpeq_epi8(v1, _mm256_set1_epi8('%')),
-                                           _mm256_cmpeq_epi8(v1, _mm256_set1_epi8('!')));
-        __m256i afterLt = _mm256_or_si256(_mm256_cmpeq_epi8(v1, _mm256_set1_epi8('x')),
-                                          _mm256_cmpeq_epi8(v1, _mm256_set1_epi8('/')));
+        __m256i afterPct, afterLt;
         if constexpr (kCheck) {
+            // Wider nets, cheaper to cast: "%!" or "%%" (v1 | 4 == '%'), any "%..9" (the
+            // check's "%A?9"), "</" or "<?" (v1 | 0x10 == '?'), "<x". The candidate sorts
+            // them out; the extra ones are rare.
             const __m256i v3 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 3));
-            afterPct = _mm256_or_si256(
-                afterPct, _mm256_and_si256(_mm256_cmpeq_epi8(v1, _mm256_set1_epi8('A')),
-                                           _mm256_cmpeq_epi8(v3, _mm256_set1_epi8('9'))));
-            afterLt = _mm256_or_si256(afterLt, _mm256_cmpeq_epi8(v1, _mm256_set1_epi8('?')));
+            afterPct =
+                _mm256_or_si256(_mm256_cmpeq_epi8(_mm256_or_si256(v1, _mm256_set1_epi8(0x04)),
+                                                  _mm256_set1_epi8('%')),
+                                _mm256_cmpeq_epi8(v3, _mm256_set1_epi8('9')));
+            afterLt = _mm256_or_si256(_mm256_cmpeq_epi8(_mm256_or_si256(v1, _mm256_set1_epi8(0x10)),
+                                                        _mm256_set1_epi8('?')),
+                                      _mm256_cmpeq_epi8(v1, _mm256_set1_epi8('x')));
+        } else {
+            afterPct = _mm256_or_si256(_mm256_cmpeq_epi8(v1, _mm256_set1_epi8('%')),
+                                       _mm256_cmpeq_epi8(v1, _mm256_set1_epi8('!')));
+            afterLt = _mm256_or_si256(_mm256_cmpeq_epi8(v1, _mm256_set1_epi8('x')),
+                                      _mm256_cmpeq_epi8(v1, _mm256_set1_epi8('/')));
         }
         const __m256i hit =
             _mm256_or_si256(_mm256_and_si256(isPct, afterPct), _mm256_and_si256(isLt, afterLt));
@@ -291,7 +299,8 @@ private:
             if (c == '<' ? (d == 'x' || d == '?')
                          : (d == '%' || (d == 'A' && i + 3 < b_.size() && b_[i + 3] == '9')))
                 check_->candidate(i);
-            if (d == 'A' || d == '?') return false;
+            // The wider nets of the search loops catch a few that are no one's.
+            if (c == '<' ? (d != 'x' && d != '/') : (d != '%' && d != '!')) return false;
         }
         if (b_.size() - i < 8) return false;  // every marker is longer
         const std::uint64_t head = load8(b_.data() + i);

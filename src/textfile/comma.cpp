@@ -10,7 +10,7 @@ bool needsQuotes(std::u16string_view f) {
 }
 }  // namespace
 
-std::u16string CommaText(const std::vector<std::u16string>& fields) {
+std::u16string CommaText(std::span<const std::u16string> fields) {
     if (fields.size() == 1 && fields[0].empty()) return u"\"\"";
     std::u16string line;
     for (std::size_t i = 0; i < fields.size(); ++i) {
