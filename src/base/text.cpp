@@ -9,12 +9,17 @@ std::u16string fromUtf8(std::string_view s) {
     const std::size_t n = s.size();
     auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
     while (i < n) {
-        unsigned c = byte(i);
-        if (c < 0x80) {
-            out.push_back(static_cast<char16_t>(c));
-            ++i;
-            continue;
+        // A run of ASCII, the usual text, in one go.
+        std::size_t j = i;
+        while (j < n && byte(j) < 0x80) ++j;
+        if (j > i) {
+            const std::size_t at = out.size();
+            out.resize(at + (j - i));
+            for (std::size_t k = i; k < j; ++k) out[at + (k - i)] = static_cast<char16_t>(byte(k));
+            i = j;
+            if (i == n) break;
         }
+        unsigned c = byte(i);
         int len = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 0;
         if (len == 0 || c > 0xF4 || i + static_cast<std::size_t>(len) > n) {
             out.push_back(u'\uFFFD');
@@ -101,13 +106,15 @@ std::u16string decode(const CodePageTable& cp, std::string_view bytes) {
 }
 
 std::string encode(const CodePageTable& cp, std::u16string_view text) {
-    std::string out;
-    out.reserve(text.size());
+    // Written in place, at most two bytes a unit, then cut to size.
+    std::string out(text.size() * 2, '\0');
+    std::size_t n = 0;
     for (char16_t c : text) {
         const std::uint16_t code = cp.fromUnicode[c];
-        if (code > 0xFF) out.push_back(static_cast<char>(code >> 8));
-        out.push_back(static_cast<char>(code & 0xFF));
+        if (code > 0xFF) out[n++] = static_cast<char>(code >> 8);
+        out[n++] = static_cast<char>(code & 0xFF);
     }
+    out.resize(n);
     return out;
 }
 

@@ -368,17 +368,21 @@ CheckResult CheckReader::finish() {
     return r;
 }
 
-std::u16string linkName(std::u16string_view path) {
+std::u16string_view linkNameOf(std::u16string_view path) {
     const std::size_t cut = path.find_last_of(u"\\/:");
-    return std::u16string(cut == std::u16string_view::npos ? path : path.substr(cut + 1));
+    return cut == std::u16string_view::npos ? path : path.substr(cut + 1);
 }
+
+std::u16string linkName(std::u16string_view path) { return std::u16string(linkNameOf(path)); }
 
 namespace {
 
 // CON, NUL, COM1 … name devices on Windows whatever the folder or extension.
 bool isDeviceName(std::u16string_view name) {
-    std::u16string base(name.substr(0, name.find(u'.')));
-    while (!base.empty() && base.back() == u' ') base.pop_back();
+    std::u16string_view stem = name.substr(0, name.find(u'.'));
+    while (!stem.empty() && stem.back() == u' ') stem.remove_suffix(1);
+    if (stem.size() > 7) return false;  // longer than any
+    std::u16string base(stem);
     for (auto& c : base) {
         if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
     }
@@ -393,18 +397,17 @@ bool isDeviceName(std::u16string_view name) {
 
 // A name as any file system might match it: ASCII letters in one case, every other unit
 // alike, and without the dots and spaces Windows drops at the end.
-std::u16string looseName(std::u16string_view name) {
+void looseName(std::u16string_view name, std::u16string& key) {
     while (!name.empty() && (name.back() == u'.' || name.back() == u' ')) name.remove_suffix(1);
-    std::u16string key(name);
+    key.assign(name);
     for (auto& c : key) {
         if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
         if (c >= 0x80) c = u'\uFFFF';
     }
-    return key;
 }
 
-bool contains(const std::vector<std::u16string>& sorted, const std::u16string& s) {
-    return std::binary_search(sorted.begin(), sorted.end(), s);
+bool contains(const std::vector<std::u16string>& sorted, std::u16string_view s) {
+    return std::binary_search(sorted.begin(), sorted.end(), s, std::less<std::u16string_view>());
 }
 
 }  // namespace
@@ -430,13 +433,16 @@ std::optional<std::vector<std::u16string>> regularFilesIn(const platform::Path& 
     return names;
 }
 
-bool LinkFolders::present(Folder& f, const platform::Path& folder, const std::u16string& name) {
+bool LinkFolders::present(Folder& f, const platform::Path& folder, std::u16string_view name) {
     if (!f.asked) {
         f.asked = true;
         if (auto names = list_(folder)) {
             f.listed = true;
             f.names = std::move(*names);
-            for (const auto& n : f.names) f.loose.push_back(looseName(n));
+            for (const auto& n : f.names) {
+                looseName(n, key_);
+                f.loose.push_back(key_);
+            }
             std::sort(f.names.begin(), f.names.end());
             std::sort(f.loose.begin(), f.loose.end());
         }
@@ -444,7 +450,8 @@ bool LinkFolders::present(Folder& f, const platform::Path& folder, const std::u1
     if (!f.listed) return isFile_(folder / platform::pathFromText(name));
     if (f.names.empty()) return false;
     if (contains(f.names, name)) return true;
-    return contains(f.loose, looseName(name)) && isFile_(folder / platform::pathFromText(name));
+    looseName(name, key_);
+    return contains(f.loose, key_) && isFile_(folder / platform::pathFromText(name));
 }
 
 LinkStatus LinkFolders::status(const std::vector<std::u16string>& links,
@@ -472,7 +479,7 @@ LinkStatus LinkFolders::status(const std::vector<std::u16string>& links,
     Place& place = *last_;
     for (const auto& link : links) {
         ++s.total;
-        const std::u16string name = linkName(link);
+        const std::u16string_view name = linkNameOf(link);
         bool found = false;
         const bool usable = !name.empty() && name != u"." && name != u".." &&
                             name.find(u'\0') == std::u16string::npos && !isDeviceName(name);
@@ -491,7 +498,7 @@ LinkStatus LinkFolders::status(const std::vector<std::u16string>& links,
         if (found) {
             ++s.present;
         } else {
-            s.missing.push_back(name.empty() ? link : name);
+            s.missing.emplace_back(name.empty() ? std::u16string_view(link) : name);
         }
     }
     return s;

@@ -97,6 +97,7 @@ private:
 
 // The last name of a linked path in Windows, macOS (also the old ':' form) or UNC form.
 std::u16string linkName(std::u16string_view path);
+std::u16string_view linkNameOf(std::u16string_view path);
 
 struct LinkStatus {
     int present = 0;
@@ -136,13 +137,14 @@ private:
     struct Place {
         Folder beside, links;
     };
-    bool present(Folder& f, const platform::Path& folder, const std::u16string& name);
+    bool present(Folder& f, const platform::Path& folder, std::u16string_view name);
     FileProbe isFile_;
     FolderLister list_;
     std::unordered_map<platform::Path::string_type, Place> places_;
     Place* last_ = nullptr;
     platform::Path::string_type lastFolder_;
     platform::Path lastDir_, lastLinks_;
+    std::u16string key_;  // a name as looseName gives it, its memory kept
 };
 
 }  // namespace morvane

@@ -294,9 +294,9 @@ void ViewsSink::results(const InspectionResult& r) {
     detail_.setCell(3, row, r.creator);
     detail_.setCell(4, row, number(r.linkCount));
     if (check_) {
-        const auto cells = checkCells(r, rules_);
+        auto cells = checkCells(r, rules_);
         for (int c = kCheckFonts; c < kCheckColumns; ++c)
-            check_->setCell(c, row, cells[static_cast<std::size_t>(c - 1)]);
+            check_->setCell(c, row, std::move(cells[static_cast<std::size_t>(c - 1)]));
     }
     appendRow();
 }
