@@ -151,6 +151,10 @@ private:
 
     // What the elements mean.
     std::size_t rdfDepth_ = 0;  // depth of rdf:RDF, 0 before it
+    // Depth of an element whose content can say nothing the check reads (a history, a
+    // thumbnail, the swatches, a pantry of placed documents), 0 outside one: its
+    // descendants are only matched up, never resolved.
+    std::size_t skimDepth_ = 0;
     Ctx ctx_ = Ctx::None;
     std::size_t ctxDepth_ = 0;
     bool item_ = false;

@@ -543,6 +543,13 @@ TEST(Check, DocumentPropertiesAsElementOrAttribute) {
         {"<xmpMM:Pantry><rdf:Bag><rdf:li><rdf:Description xmpTPg:NPages=\"4\" "
          "xmpTPg:HasVisibleOverprint=\"True\"/></rdf:li></rdf:Bag></xmpMM:Pantry>",
          "", "", ""},
+        // After content the check does not read, whatever it declared, the document's
+        // own values count; a tag that does not match stops the reading there too.
+        {"<xmpMM:History><rdf:Seq><rdf:li xmlns:xmpTPg=\"http://example.com/\" "
+         "xmpTPg:NPages=\"7\"/></rdf:Seq></xmpMM:History><xmpTPg:NPages>2</xmpTPg:NPages>",
+         "", "", "2"},
+        {"<xmpMM:History><rdf:Seq></rdf:Bag></xmpMM:History><xmpTPg:NPages>2</xmpTPg:NPages>", "",
+         "", ""},
     };
     for (const Case& c : cases) {
         const auto row = cells("%PDF-1.5\n" + packet(c.props), 1252);
