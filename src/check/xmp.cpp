@@ -44,6 +44,17 @@ std::uint64_t headOf(std::string_view s) {
     return h;
 }
 
+// xmlns or xmlns:prefix: a declaration, never a property.
+bool isDeclaration(std::string_view name) {
+    return name.starts_with("xmlns") && (name.size() == 5 || name[5] == ':');
+}
+
+// s == lit, with the literal's length known to the compiler (no call for short names).
+template <std::size_t N>
+bool is(std::string_view s, const char (&lit)[N]) {
+    return s.size() == N - 1 && std::memcmp(s.data(), lit, N - 1) == 0;
+}
+
 std::string_view trimmed(std::string_view s) {
     while (!s.empty() && isSpace(s.front())) s.remove_prefix(1);
     while (!s.empty() && isSpace(s.back())) s.remove_suffix(1);
@@ -398,7 +409,9 @@ void XmpReader::processingInstruction() {
 }
 
 XmpReader::El XmpReader::resolve(std::string_view qname, bool element) const {
-    const std::size_t colon = qname.find(':');
+    std::size_t colon = 0;
+    while (colon < qname.size() && qname[colon] != ':') ++colon;
+    if (colon == qname.size()) colon = std::string_view::npos;
     if (colon == std::string_view::npos && !element) return El::Other;
     const std::string_view prefix =
         colon == std::string_view::npos ? std::string_view() : qname.substr(0, colon);
@@ -414,34 +427,34 @@ XmpReader::El XmpReader::resolve(std::string_view qname, bool element) const {
     }
     switch (ns) {
         case Ns::Rdf:
-            if (local == "RDF") return El::Rdf;
-            if (local == "Description") return El::Description;
-            if (local == "li") return El::Li;
+            if (is(local, "RDF")) return El::Rdf;
+            if (is(local, "Description")) return El::Description;
+            if (is(local, "li")) return El::Li;
             break;
         case Ns::TPg:
-            if (local == "Fonts") return El::Fonts;
-            if (local == "MaxPageSize") return El::MaxPageSize;
-            if (local == "PlateNames") return El::PlateNames;
-            if (local == "HasVisibleTransparency") return El::Transparency;
-            if (local == "HasVisibleOverprint") return El::Overprint;
-            if (local == "NPages") return El::Pages;
+            if (is(local, "Fonts")) return El::Fonts;
+            if (is(local, "MaxPageSize")) return El::MaxPageSize;
+            if (is(local, "PlateNames")) return El::PlateNames;
+            if (is(local, "HasVisibleTransparency")) return El::Transparency;
+            if (is(local, "HasVisibleOverprint")) return El::Overprint;
+            if (is(local, "NPages")) return El::Pages;
             break;
         case Ns::StDim:
-            if (local == "w") return El::W;
-            if (local == "h") return El::H;
-            if (local == "unit") return El::Unit;
+            if (is(local, "w")) return El::W;
+            if (is(local, "h")) return El::H;
+            if (is(local, "unit")) return El::Unit;
             break;
         case Ns::StFnt:
-            if (local == "fontName") return El::FontName;
+            if (is(local, "fontName")) return El::FontName;
             break;
         case Ns::MM:
-            if (local == "Manifest") return El::Manifest;
+            if (is(local, "Manifest")) return El::Manifest;
             break;
         case Ns::StMfs:
-            if (local == "linkForm") return El::LinkForm;
+            if (is(local, "linkForm")) return El::LinkForm;
             break;
         case Ns::StRef:
-            if (local == "filePath") return El::FilePath;
+            if (is(local, "filePath")) return El::FilePath;
             break;
         case Ns::Other:
             break;
@@ -464,15 +477,8 @@ void XmpReader::startTagDone(std::string_view qname, bool empty) {
     const std::size_t before = bindings_.size();
     for (std::size_t k = 0; k < attrCount_; ++k) {
         const Attr& a = attrs_[k];
-        if (!a.name.starts_with("xmlns")) continue;
-        std::string_view prefix;
-        if (a.name.size() == 5) {
-            prefix = {};
-        } else if (a.name[5] == ':') {
-            prefix = a.name.substr(6);
-        } else {
-            continue;
-        }
+        if (!isDeclaration(a.name)) continue;
+        const std::string_view prefix = a.name.substr(std::min<std::size_t>(a.name.size(), 6));
         if (bindings_.size() >= XmpLimits::kBindings) return fail();
         static constexpr std::pair<std::string_view, Ns> kKnown[] = {
             {"http://www.w3.org/1999/02/22-rdf-syntax-ns#", Ns::Rdf},
@@ -621,7 +627,9 @@ void XmpReader::onStart(El el) {
     // documents' deeper down.
     if (d == rdfDepth_ + 1 && el == El::Description) {
         for (const Attr& a : attrs) {
-            const Field f = a.name.empty() ? Field::None : propertyOf(resolve(a.name, false));
+            const Field f = a.name.empty() || isDeclaration(a.name)
+                                ? Field::None
+                                : propertyOf(resolve(a.name, false));
             if (f != Field::None) store(f, a.value);
         }
         return;
@@ -663,7 +671,7 @@ void XmpReader::onStart(El el) {
         return;
     }
     for (const Attr& a : attrs) {
-        if (a.name.empty()) continue;
+        if (a.name.empty() || isDeclaration(a.name)) continue;
         const Field f = fieldOf(resolve(a.name, false));
         if (f != Field::None) store(f, a.value);
     }
@@ -683,7 +691,7 @@ void XmpReader::onEnd() {
         field_ = Field::None;
     }
     if (item_ && d == ctxDepth_ + 2) {
-        if (itemForm_ == "EmbedByReference" && !itemPath_.empty() &&
+        if (is(itemForm_, "EmbedByReference") && !itemPath_.empty() &&
             facts_.links.size() < XmpLimits::kItems &&
             std::find(facts_.links.begin(), facts_.links.end(), itemPath_) == facts_.links.end())
             facts_.links.push_back(itemPath_);
