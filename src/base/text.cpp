@@ -106,16 +106,21 @@ std::u16string decode(const CodePageTable& cp, std::string_view bytes) {
 }
 
 std::string encode(const CodePageTable& cp, std::u16string_view text) {
+    std::string out;
+    encodeAppend(cp, text, out);
+    return out;
+}
+
+void encodeAppend(const CodePageTable& cp, std::u16string_view text, std::string& out) {
     // Written in place, at most two bytes a unit, then cut to size.
-    std::string out(text.size() * 2, '\0');
-    std::size_t n = 0;
+    std::size_t n = out.size();
+    out.resize(n + text.size() * 2);
     for (char16_t c : text) {
         const std::uint16_t code = cp.fromUnicode[c];
         if (code > 0xFF) out[n++] = static_cast<char>(code >> 8);
         out[n++] = static_cast<char>(code & 0xFF);
     }
     out.resize(n);
-    return out;
 }
 
 }  // namespace morvane

@@ -57,5 +57,6 @@ std::u16string decode(const CodePageTable& cp, std::string_view bytes);
 void decodeAppend(const CodePageTable& cp, std::string_view bytes, std::u16string& out);
 // UTF-16 to bytes; a unit the code page lacks is written as its replacement.
 std::string encode(const CodePageTable& cp, std::u16string_view text);
+void encodeAppend(const CodePageTable& cp, std::u16string_view text, std::string& out);
 
 }  // namespace morvane

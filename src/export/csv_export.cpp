@@ -6,10 +6,20 @@
 namespace morvane {
 
 std::string exportBytes(const Table& view, const CodePageTable& cp, CsvEncoding encoding) {
+    // Room for the whole text at once: a table of thousands of rows would otherwise be
+    // copied over and over as it grows.
+    std::size_t units = 0;
+    for (int r = 0; r < view.rowCount(); ++r)
+        for (const auto& cell : view.rowCells(r)) units += cell.size() + 3;
     std::string bytes;
+    bytes.reserve(units * (encoding == CsvEncoding::Ansi ? 2 : 3));
     for (int r = 0; r < view.rowCount(); ++r) {
         const std::u16string line = CommaText(view.rowCells(r));
-        bytes += encoding == CsvEncoding::Ansi ? encode(cp, line) : toUtf8(line);
+        if (encoding == CsvEncoding::Ansi) {
+            encodeAppend(cp, line, bytes);
+        } else {
+            bytes += toUtf8(line);
+        }
         bytes += "\r\n";
     }
     return bytes;
