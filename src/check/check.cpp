@@ -368,12 +368,10 @@ CheckResult CheckReader::finish() {
     return r;
 }
 
-std::u16string_view linkNameOf(std::u16string_view path) {
+std::u16string_view linkName(std::u16string_view path) {
     const std::size_t cut = path.find_last_of(u"\\/:");
     return cut == std::u16string_view::npos ? path : path.substr(cut + 1);
 }
-
-std::u16string linkName(std::u16string_view path) { return std::u16string(linkNameOf(path)); }
 
 namespace {
 
@@ -479,7 +477,7 @@ LinkStatus LinkFolders::status(const std::vector<std::u16string>& links,
     Place& place = *last_;
     for (const auto& link : links) {
         ++s.total;
-        const std::u16string_view name = linkNameOf(link);
+        const std::u16string_view name = linkName(link);
         bool found = false;
         const bool usable = !name.empty() && name != u"." && name != u".." &&
                             name.find(u'\0') == std::u16string::npos && !isDeviceName(name);

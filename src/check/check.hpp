@@ -96,8 +96,7 @@ private:
 };
 
 // The last name of a linked path in Windows, macOS (also the old ':' form) or UNC form.
-std::u16string linkName(std::u16string_view path);
-std::u16string_view linkNameOf(std::u16string_view path);
+std::u16string_view linkName(std::u16string_view path);
 
 struct LinkStatus {
     int present = 0;
