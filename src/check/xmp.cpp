@@ -139,7 +139,7 @@ void XmpReader::reset() {
     field_ = Field::None;
     fieldDepth_ = 0;
     text_.clear();
-    facts_ = XmpFacts{};
+    facts_.clear();
 }
 
 std::size_t XmpReader::feed(const char* p, std::size_t n) {

@@ -34,6 +34,13 @@ struct XmpFacts {
     std::vector<std::string> plateNames;  // PlateNames' items, in order
     // As the file writes them, element or attribute; empty when it does not.
     std::string transparency, overprint, pages;
+
+    // Empties every field, the lists keeping their memory for the next packet.
+    void clear() {
+        rdf = manifest = pageSize = plates = false;
+        for (auto* list : {&fonts, &links, &plateNames}) list->clear();
+        for (auto* s : {&pageW, &pageH, &pageUnit, &transparency, &overprint, &pages}) s->clear();
+    }
 };
 
 // A streaming reader of one XMP packet: namespace-aware, so `xapTPg:` and `xmpTPg:`
