@@ -464,18 +464,11 @@ XmpReader::El XmpReader::resolve(std::string_view qname, bool element) const {
 
 void XmpReader::startTagDone(std::string_view qname, bool empty) {
     if (stack_.size() >= XmpLimits::kDepth) return fail();
-    if (skimDepth_ != 0) {
-        // Inside content that says nothing the check reads: nothing is resolved, and the
-        // namespaces declared here end with it.
-        names_.append(qname);
-        stack_.push_back({static_cast<std::uint32_t>(names_.size() - qname.size()),
-                          static_cast<std::uint32_t>(qname.size()),
-                          static_cast<std::uint32_t>(bindings_.size()), El::Other});
-        if (empty) endTag(qname);
-        return;
-    }
+    // Inside content that says nothing the check reads, nothing is resolved, and the
+    // namespaces declared there, which end with it, are not kept.
+    const bool skimmed = skimDepth_ != 0;
     const std::size_t before = bindings_.size();
-    for (std::size_t k = 0; k < attrCount_; ++k) {
+    for (std::size_t k = 0; !skimmed && k < attrCount_; ++k) {
         const Attr& a = attrs_[k];
         if (!isDeclaration(a.name)) continue;
         const std::string_view prefix = a.name.substr(std::min<std::size_t>(a.name.size(), 6));
@@ -502,16 +495,18 @@ void XmpReader::startTagDone(std::string_view qname, bool empty) {
     f.name = static_cast<std::uint32_t>(names_.size());
     f.nameSize = static_cast<std::uint32_t>(qname.size());
     f.bindings = static_cast<std::uint32_t>(before);
-    f.el = resolve(qname, true);
+    f.el = skimmed ? El::Other : resolve(qname, true);
     names_.append(qname);
     stack_.push_back(f);
-    onStart(f.el);
-    // Below the document's description, outside every list and value it reads, nothing
-    // counts: not the placed documents' values in a pantry either.
-    const std::size_t d = stack_.size();
-    if (rdfDepth_ != 0 && d > rdfDepth_ && ctx_ == Ctx::None && field_ == Field::None &&
-        !(d == rdfDepth_ + 1 && f.el == El::Description))
-        skimDepth_ = d;
+    if (!skimmed) {
+        onStart(f.el);
+        // Below the document's description, outside every list and value it reads, nothing
+        // counts: not the placed documents' values in a pantry either.
+        const std::size_t d = stack_.size();
+        if (rdfDepth_ != 0 && d > rdfDepth_ && ctx_ == Ctx::None && field_ == Field::None &&
+            !(d == rdfDepth_ + 1 && f.el == El::Description))
+            skimDepth_ = d;
+    }
     if (empty) endTag(std::string_view(names_).substr(f.name, f.nameSize));
 }
 
@@ -519,13 +514,8 @@ void XmpReader::endTag(std::string_view qname) {
     if (stack_.empty()) return fail();
     const Frame f = stack_.back();
     if (std::string_view(names_).substr(f.name, f.nameSize) != qname) return fail();
-    if (skimDepth_ != 0 && stack_.size() > skimDepth_) {
-        names_.resize(f.name);
-        stack_.pop_back();
-        return;
-    }
     if (stack_.size() == skimDepth_) skimDepth_ = 0;
-    onEnd();
+    if (skimDepth_ == 0) onEnd();
     bindings_.resize(f.bindings);
     names_.resize(f.name);
     stack_.pop_back();
