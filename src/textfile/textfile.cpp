@@ -42,13 +42,6 @@ std::vector<std::string> splitTextLines(std::string_view bytes) {
     return lines;
 }
 
-std::vector<std::u16string> readTextFile(const platform::Path& path, const CodePageTable& cp) {
-    std::vector<std::u16string> out;
-    for (const std::string& line : splitTextLines(platform::readTextFileBytes(path)))
-        out.push_back(decode(cp, line));
-    return out;
-}
-
 std::vector<std::u16string> readTextFile(const platform::Path& path, const CodePageTable& cp,
                                          TextEncoding& found) {
     std::string bytes = platform::readTextFileBytes(path);

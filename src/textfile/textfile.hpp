@@ -19,8 +19,7 @@ TextEncoding detectEncoding(std::string_view bytes);
 
 // Splits bytes into lines: LF and CR LF end a line, a lone CR is dropped, Ctrl-Z ends the file.
 std::vector<std::string> splitTextLines(std::string_view bytes);
-std::vector<std::u16string> readTextFile(const platform::Path& path, const CodePageTable& cp);
-// The same in the encoding the file was saved in (detectEncoding), which is given back.
+// A text file's lines, in the encoding it was saved in (detectEncoding), which is given back.
 std::vector<std::u16string> readTextFile(const platform::Path& path, const CodePageTable& cp,
                                          TextEncoding& found);
 // Every line followed by CR LF; a byte-order mark only for Utf8Bom.
