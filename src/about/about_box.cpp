@@ -105,7 +105,7 @@ void TF_inf::buildTexts() {
     Label1->move(103, 32);
     Label1->adjustSize();
 
-    Label2 = makeLabel(this, "Label2", QStringLiteral("Version:0.0.0"), 168, 56);
+    Label2 = makeLabel(this, "Label2", QString(), 168, 56);  // showVersion fills it
     Label3 = makeLabel(this, "Label3", QStringLiteral(MORVANE_MAKER_NOTICE), 141, 70);
     Label4 = makeLabel(this, "Label4",
                        QStringLiteral("Email : ") + QStringLiteral(MORVANE_MAKER_EMAIL), 134, 110);
@@ -139,11 +139,7 @@ void TF_inf::buildButton() {
 }
 
 void TF_inf::showVersion(const std::optional<std::u16string>& version) {
-    // A record without a FileVersion leaves the form's text.
-    if (!version)
-        Label2->setText(QStringLiteral("Version nothing"));
-    else if (!version->empty())
-        Label2->setText(QStringLiteral("Version ") + QString::fromStdU16String(*version));
+    Label2->setText(QString::fromStdU16String(platform::versionLabel(version)));
     Label2->adjustSize();
 }
 

@@ -348,10 +348,7 @@ int morvane::platform::consoleMain(const std::vector<Path>& arguments) {
     }
     if (o.version) {
         // The about box's line, from the same version record.
-        const auto v = versionString();
-        writeOutput(!v           ? "Morvane Version nothing\n"
-                    : v->empty() ? "Morvane Version:0.0.0\n"
-                                 : "Morvane Version " + toUtf8(*v) + "\n");
+        writeOutput("Morvane " + toUtf8(versionLabel(versionString())) + "\n");
         return 0;
     }
     return execute(o);

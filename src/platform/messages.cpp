@@ -151,4 +151,9 @@ std::string folderMissing(const Path& folder) {
     return "フォルダー \"" + shownPath(folder) + "\" が見つかりません。";
 }
 
+std::u16string versionLabel(const std::optional<std::u16string>& version) {
+    if (!version) return u"Version nothing";
+    return version->empty() ? u"Version:0.0.0" : u"Version " + *version;
+}
+
 }  // namespace morvane::platform

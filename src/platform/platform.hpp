@@ -204,6 +204,9 @@ void showInFolder(const Path& file);
 // The program's file version ("2.0.1.147"); nothing when the executable has no version
 // record; empty when the record has no translation or no FileVersion for the first one.
 std::optional<std::u16string> versionString();
+// That version as the about box and `morvane-cli --version` show it: "Version 2.0.1.147",
+// "Version nothing" without a record, "Version:0.0.0" (the form's text) for an empty one.
+std::u16string versionLabel(const std::optional<std::u16string>& version);
 
 }  // namespace platform
 }  // namespace morvane

@@ -5,10 +5,8 @@
 #include "platform/platform.hpp"
 
 int main() {
-    const auto v = morvane::platform::versionString();
-    const std::string line = !v           ? "Version nothing"
-                             : v->empty() ? "Version:0.0.0"
-                                          : "Version " + morvane::toUtf8(*v);
+    namespace pf = morvane::platform;
+    const std::string line = morvane::toUtf8(pf::versionLabel(pf::versionString()));
     std::fwrite(line.data(), 1, line.size(), stdout);
     return 0;
 }
