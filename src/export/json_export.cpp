@@ -18,12 +18,11 @@ Json strings(const std::vector<std::u16string>& items) {
     return a;
 }
 
-// Millimetres as the check view shows them, to one decimal, so the two always agree.
+// Millimetres as the check view shows them, so the two always agree.
 double shownMillimetres(double v) {
-    char buf[32];
-    const auto end = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 1).ptr;
+    const std::string text = millimetreText(v);
     double shown = 0;
-    std::from_chars(buf, end, shown);
+    std::from_chars(text.data(), text.data() + text.size(), shown);
     return shown;
 }
 
@@ -138,9 +137,9 @@ void JsonRecorder::done() {
     for (std::size_t i = 0; i < records_.size(); ++i) {
         if (rows_[i] < 0) continue;
         FileRecord& f = records_[i];
-        const std::vector<std::u16string> simple = simple_.row(rows_[i]);
+        const auto simple = simple_.rowCells(rows_[i]);
         f.simple.assign(simple.begin() + 1, simple.end());
-        const std::vector<std::u16string> check = check_.row(rows_[i]);
+        const auto check = check_.rowCells(rows_[i]);
         f.check.assign(check.begin() + 1, check.end());
         f.opens = opensFormat(check[kCheckFormat], rules_);
     }

@@ -15,11 +15,7 @@ std::u16string ascii(std::string_view s) { return std::u16string(s.begin(), s.en
 
 std::u16string number(long long n) { return ascii(std::to_string(n)); }
 
-std::u16string millimetres(double v) {
-    char buf[32];
-    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 1);
-    return ascii(std::string_view(buf, static_cast<std::size_t>(r.ptr - buf)));
-}
+std::u16string millimetres(double v) { return ascii(millimetreText(v)); }
 
 std::u16string joined(const std::vector<std::u16string>& items, std::u16string_view by = u", ") {
     std::u16string out;
@@ -195,6 +191,12 @@ std::vector<Mark> marksOf(const std::vector<std::u16string>& row, const CheckRul
 }
 
 }  // namespace
+
+std::string millimetreText(double mm) {
+    char buf[32];
+    const auto r = std::to_chars(buf, buf + sizeof buf, mm, std::chars_format::fixed, 1);
+    return std::string(buf, static_cast<std::size_t>(r.ptr - buf));
+}
 
 Table makeView(View view) {
     std::vector<std::u16string> headings;

@@ -61,6 +61,9 @@ std::optional<bool> opensFormat(std::u16string_view format, const CheckRules& ru
 // joined by 、 (for example リンク切れ 1、RGB、特色、透明、CS6 で開けない); empty without a mark.
 std::u16string checkNotes(const std::vector<std::u16string>& row, const CheckRules& rules);
 
+// Millimetres as the check view shows them: to one decimal ("210.0").
+std::string millimetreText(double mm);
+
 // A cell a spreadsheet keeps as text: one beginning with = + - @ (or a tab or CR, or their
 // full-width forms) gets a leading apostrophe.
 std::u16string spreadsheetText(std::u16string cell);
