@@ -11,17 +11,18 @@
 
 #include <cerrno>
 #include <cstring>
-#include <functional>
 #include <regex>
 #include <thread>
 
 #include "platform/platform.hpp"
 #include "platform/posix/errors_posix.hpp"
+#include "posix_test_support.hpp"
 #include "support.hpp"
 
 using namespace morvane;
 namespace pf = morvane::platform;
 namespace fs = std::filesystem;
+using test::asUnprivileged;
 using test::errorOf;
 using test::TempDir;
 
@@ -37,30 +38,6 @@ std::size_t entries(const fs::path& dir) {
     std::size_t n = 0;
     for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir)) ++n;
     return n;
-}
-
-// Runs f in a child process as an unprivileged user (root's permissions bind nothing);
-// gives what f returned.
-std::string asUnprivileged(const std::function<std::string()>& f) {
-    int fds[2];
-    if (::pipe(fds) != 0) return "pipe failed";
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::close(fds[0]);
-        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
-        const std::string out = f();
-        (void)!::write(fds[1], out.data(), out.size());
-        ::_exit(0);
-    }
-    ::close(fds[1]);
-    std::string out;
-    char buf[512];
-    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;)
-        out.append(buf, static_cast<std::size_t>(n));
-    ::close(fds[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return out;
 }
 
 }  // namespace
