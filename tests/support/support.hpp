@@ -23,6 +23,8 @@ private:
     std::filesystem::path path_;
 };
 std::string readAll(const std::filesystem::path& p);
+// How many entries the folder holds (a temporary file left behind shows here).
+std::size_t entryCount(const std::filesystem::path& folder);
 
 // Code pages are always named: tests never depend on the machine's locale.
 inline const CodePageTable& cp932() { return *platform::codePage(932); }

@@ -70,6 +70,13 @@ struct Fd {
     }
 };
 
+// The path made absolute; as given when it cannot be.
+Path absoluteOrGiven(const Path& p) {
+    std::error_code ec;
+    Path full = fs::absolute(p, ec);
+    return ec ? p : full;
+}
+
 }  // namespace
 
 void InputFile::close() noexcept {
@@ -114,11 +121,7 @@ std::size_t InputFile::readAt(std::uint64_t offset, char* buffer, std::size_t le
 
 std::u16string pathText(const Path& p) { return fromUtf8(p.native()); }
 
-std::u16string detail::plainFullPath(const Path& p) {
-    std::error_code ec;
-    const Path full = fs::absolute(p, ec);
-    return pathText(ec ? p : full);
-}
+std::u16string detail::plainFullPath(const Path& p) { return pathText(absoluteOrGiven(p)); }
 
 Path pathFromText(std::u16string_view text) { return Path(toUtf8(text)); }
 
@@ -199,9 +202,7 @@ FolderListing listFolder(const Path& folder, bool followLink) {
 }
 
 void checkOutputPath(const Path& path) {
-    std::error_code ec;
-    Path target = fs::absolute(path, ec);
-    if (ec) target = path;
+    const Path target = absoluteOrGiven(path);
     const Path folder = target.parent_path();
     struct stat st {};
     if (::stat(target.c_str(), &st) == 0) {
@@ -420,14 +421,13 @@ int replace(const Path& target, std::string_view bytes, mode_t mode, bool& creat
 }  // namespace
 
 void writeFileAtomic(const Path& path, std::string_view bytes) {
-    std::error_code ec;
-    Path target = fs::absolute(path, ec);
-    if (ec) target = path;
+    Path target = absoluteOrGiven(path);
     if (isProcessStream(target)) {
         writeInPlace(target, bytes, true);
         return;
     }
     // Write beside the real file, so a link to it stays a link.
+    std::error_code ec;
     if (fs::is_symlink(target, ec)) {
         const Path real = fs::canonical(target, ec);
         if (!ec) target = real;

@@ -11,17 +11,19 @@
 
 #include <cerrno>
 #include <cstring>
-#include <functional>
 #include <regex>
 #include <thread>
 
 #include "platform/platform.hpp"
 #include "platform/posix/errors_posix.hpp"
+#include "posix_test_support.hpp"
 #include "support.hpp"
 
 using namespace morvane;
 namespace pf = morvane::platform;
 namespace fs = std::filesystem;
+using test::asUnprivileged;
+using test::entryCount;
 using test::errorOf;
 using test::TempDir;
 
@@ -32,36 +34,6 @@ struct Deadline {
     explicit Deadline(unsigned seconds) { ::alarm(seconds); }
     ~Deadline() { ::alarm(0); }
 };
-
-std::size_t entries(const fs::path& dir) {
-    std::size_t n = 0;
-    for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir)) ++n;
-    return n;
-}
-
-// Runs f in a child process as an unprivileged user (root's permissions bind nothing);
-// gives what f returned.
-std::string asUnprivileged(const std::function<std::string()>& f) {
-    int fds[2];
-    if (::pipe(fds) != 0) return "pipe failed";
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::close(fds[0]);
-        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
-        const std::string out = f();
-        (void)!::write(fds[1], out.data(), out.size());
-        ::_exit(0);
-    }
-    ::close(fds[1]);
-    std::string out;
-    char buf[512];
-    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;)
-        out.append(buf, static_cast<std::size_t>(n));
-    ::close(fds[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return out;
-}
 
 }  // namespace
 
@@ -165,7 +137,7 @@ TEST(PosixFiles, DevicesAndPipesAreWrittenNotReplaced) {
     EXPECT_EQ(error, "(no error)");
     EXPECT_EQ(got, "a,b\r\n");
     EXPECT_TRUE(fs::is_fifo(fifo));
-    EXPECT_EQ(entries(dir.path()), 1u);
+    EXPECT_EQ(entryCount(dir.path()), 1u);
 }
 
 // /dev/stdout and its kin write into the stream the process has, at its end.
@@ -184,7 +156,7 @@ TEST(PosixFiles, TheProcessOwnStreamsAreWrittenAtTheirEnd) {
     struct stat st {};
     ::stat(log.c_str(), &st);
     EXPECT_EQ(st.st_ino, before.st_ino);
-    EXPECT_EQ(entries(dir.path()), 1u);
+    EXPECT_EQ(entryCount(dir.path()), 1u);
 }
 
 // What a killed save left is removed by the next save of that file; nothing else is.
@@ -250,12 +222,12 @@ TEST(PosixFiles, SaveKilledWhileWritingLeavesNothingBehind) {
 #ifdef O_TMPFILE
     if (const int probe = ::open(dir.path().c_str(), O_TMPFILE | O_WRONLY, 0600); probe >= 0) {
         ::close(probe);
-        EXPECT_EQ(entries(dir.path()), 1u) << "temporary file left behind";
+        EXPECT_EQ(entryCount(dir.path()), 1u) << "temporary file left behind";
     }
 #endif
     pf::writeFileAtomic(file, "new\r\n");
     EXPECT_EQ(test::readAll(file), "new\r\n");
-    EXPECT_EQ(entries(dir.path()), 1u) << "temporary file left behind";
+    EXPECT_EQ(entryCount(dir.path()), 1u) << "temporary file left behind";
 }
 
 // The replacement keeps the file's mode, its links and syncs the folder; a writable file
@@ -290,7 +262,7 @@ TEST(PosixFiles, ReplacementKeepsModeAndLinksAndFallsBackToWritingInPlace) {
     EXPECT_EQ(said, "(no error)|ファイルへのアクセスが拒否されました");
     EXPECT_EQ(test::readAll(writable), "new\r\n");
     EXPECT_EQ(test::readAll(readOnly), "old,list\r\n");
-    EXPECT_EQ(entries(locked), 2u);
+    EXPECT_EQ(entryCount(locked), 2u);
 }
 
 TEST(PosixCodePage, AnUnsupportedSettingIsReportedOnce) {

@@ -3,13 +3,13 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <map>
 
 #include "inspect/batch.hpp"
+#include "posix_test_support.hpp"
 #include "support.hpp"
 
 using namespace morvane;
@@ -101,26 +101,13 @@ TEST(PosixFolders, UnreadableAndTooDeepFoldersAreReportedAndPassed) {
     ::chmod((root / "b-locked").c_str(), 0);
 
     // Root reads any folder: the walk runs as nobody, in a child.
-    int fds[2];
-    ASSERT_EQ(::pipe(fds), 0);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::close(fds[0]);
-        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
+    const std::string got = test::asUnprivileged([&] {
         std::string out;
         for (const auto& p : expandFolders(
                  {root}, [&](const Error& e) { out += std::string("! ") + e.what() + "\n"; }))
             out += p.lexically_relative(root).string() + "\n";
-        (void)!::write(fds[1], out.data(), out.size());
-        ::_exit(0);
-    }
-    ::close(fds[1]);
-    std::string got;
-    char buf[4096];
-    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;)
-        got.append(buf, static_cast<std::size_t>(n));
-    ::close(fds[0]);
-    ::waitpid(pid, nullptr, 0);
+        return out;
+    });
     ::chmod((root / "b-locked").c_str(), 0755);
 
     // The folders as the walk met them, then the files.

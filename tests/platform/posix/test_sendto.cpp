@@ -360,11 +360,7 @@ TEST_F(SendToTest, RoundTripWritesEveryFileAndRemovesThem) {
     EXPECT_EQ(readKeyFile(dolphin())["Desktop Entry"]["MimeType"],
               "application/illustrator;image/x-eps;application/postscript;");
     // No temporary files left beside them.
-    for (const auto& p : all()) {
-        std::size_t n = 0;
-        for ([[maybe_unused]] const auto& e : fs::directory_iterator(p.parent_path())) ++n;
-        EXPECT_EQ(n, 1u) << p.parent_path();
-    }
+    for (const auto& p : all()) EXPECT_EQ(test::entryCount(p.parent_path()), 1u) << p.parent_path();
 
     sendto::remove();
     EXPECT_FALSE(sendto::exists());

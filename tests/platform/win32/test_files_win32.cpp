@@ -158,9 +158,7 @@ TEST(Win32Files, AtomicWriteReplacesOrLeavesTheOldFileWhole) {
         EXPECT_EQ(errorOf([&] { pf::writeFileAtomic(file, "lost\r\n"); }), systemText(32));
     }
     EXPECT_EQ(test::readAll(file), std::string("new\0\r\n", 6));
-    int entries = 0;
-    for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir.path())) ++entries;
-    EXPECT_EQ(entries, 1) << "temporary file left behind";
+    EXPECT_EQ(test::entryCount(dir.path()), 1u) << "temporary file left behind";
 }
 
 TEST(Win32Files, RegularFileExistsOnlyForFiles) {
@@ -239,9 +237,7 @@ TEST(Win32Files, DevicesAndPipesAreRefusedAsInputAndWrittenAsOutput) {
     fs::current_path(dir.path());
     EXPECT_EQ(errorOf([] { pf::writeFileAtomic(L"NUL", "a,b\r\n"); }), "(no error)");
     fs::current_path(old);
-    int entries = 0;
-    for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir.path())) ++entries;
-    EXPECT_EQ(entries, 0);
+    EXPECT_EQ(test::entryCount(dir.path()), 0u);
 
     std::string got;
     std::thread reader([&] {

@@ -256,9 +256,7 @@ TEST(Win32Files, AnOutputInUseSaysSo) {
     EXPECT_EQ(test::errorOf([&] { pf::writeFileAtomic(file, "new\r\n"); }), pf::systemReason(32));
     CloseHandle(held);
     EXPECT_EQ(test::readAll(file), "old\r\n");
-    int entries = 0;
-    for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir.path())) ++entries;
-    EXPECT_EQ(entries, 1) << "temporary file left behind";
+    EXPECT_EQ(test::entryCount(dir.path()), 1u) << "temporary file left behind";
 }
 
 TEST(Win32Files, OutputPathCheckedBeforeAnythingIsRead) {
