@@ -208,25 +208,20 @@ def private_header(d):
     return CRLF.join(lines) + CRLF
 
 
-def private_data(d):
-    """The rest of the private data, left uncompressed: a layer with one path."""
-    urx, ury = d["box"][2], d["box"][3]
-    return CRLF.join([
-        b"%%%%BoundingBox: 0 0 %d %d" % (int(urx + 0.999), int(ury + 0.999)),
+def art(layer, drawing):
+    """The body after the comments, as Illustrator writes it: empty prolog and setup, one
+    layer ("layer" its options, "drawing" its art), the page's end and the trailer."""
+    return [
         b"%%EndComments",
         b"%%BeginProlog",
         b"%%EndProlog",
         b"%%BeginSetup",
         b"%%EndSetup",
         b"%AI5_BeginLayer",
-        b"1 1 1 1 0 0 1 0 79 128 255 0 50 Lm",
+        layer,
         b"(" + sjis("レイヤー 1") + b") Ln",
         b"0 A",
-        b"0 0 0 1 k",
-        b"%.2f %.2f m" % (urx * 0.1, ury * 0.1),
-        b"%.2f %.2f l" % (urx * 0.9, ury * 0.1),
-        b"%.2f %.2f l" % (urx * 0.9, ury * 0.9),
-        b"f",
+        *drawing,
         b"LB",
         b"%AI5_EndLayer--",
         b"%%PageTrailer",
@@ -235,6 +230,25 @@ def private_data(d):
         b"Adobe_Illustrator_AI5 /terminate get exec",
         b"%%EOF",
         b"",
+    ]
+
+
+# The layer's line of the Illustrator 8 and later samples (the 5.5 one has the older Lb).
+LAYER = b"1 1 1 1 0 0 1 0 79 128 255 0 50 Lm"
+
+
+def private_data(d):
+    """The rest of the private data, left uncompressed: a layer with one path."""
+    urx, ury = d["box"][2], d["box"][3]
+    return CRLF.join([
+        b"%%%%BoundingBox: 0 0 %d %d" % (int(urx + 0.999), int(ury + 0.999)),
+        *art(LAYER, [
+            b"0 0 0 1 k",
+            b"%.2f %.2f m" % (urx * 0.1, ury * 0.1),
+            b"%.2f %.2f l" % (urx * 0.9, ury * 0.1),
+            b"%.2f %.2f l" % (urx * 0.9, ury * 0.9),
+            b"f",
+        ]),
     ])
 
 
@@ -350,25 +364,10 @@ def eps_ai8_from_10():
         b"%AI5_OpenViewLayers: 7",
         b"%%PageOrigin:0 0",
         b"%AI7_GridSettings: 72 8 72 8 1 0 0.8 0.8 0.8 0.9 0.9 0.9",
-        b"%%EndComments",
-        b"%%BeginProlog",
-        b"%%EndProlog",
-        b"%%BeginSetup",
-        b"%%EndSetup",
-        b"%AI5_BeginLayer",
-        b"1 1 1 1 0 0 1 0 79 128 255 0 50 Lm",
-        b"(" + sjis("レイヤー 1") + b") Ln",
-        b"0 A",
-        b"0 0.91 0.76 0 (PANTONE 185 C) 0 x",
-        b"14.17 14.17 m 269.29 14.17 l 269.29 127.56 l 14.17 127.56 l f",
-        b"LB",
-        b"%AI5_EndLayer--",
-        b"%%PageTrailer",
-        b"gsave annotatepage grestore showpage",
-        b"%%Trailer",
-        b"Adobe_Illustrator_AI5 /terminate get exec",
-        b"%%EOF",
-        b"",
+        *art(LAYER, [
+            b"0 0.91 0.76 0 (PANTONE 185 C) 0 x",
+            b"14.17 14.17 m 269.29 14.17 l 269.29 127.56 l 14.17 127.56 l f",
+        ]),
     ]
     return dos_eps(CRLF.join(lines), tiff_preview(20, 10))
 
@@ -401,33 +400,18 @@ def eps_ai55_mac():
         b"%AI5_NumLayers: 1",
         b"%AI5_OpenToView: 90 474 2 938 673 18 1 1 7 43 0 0",
         b"%AI5_OpenViewLayers: 7",
-        b"%%EndComments",
-        b"%%BeginProlog",
-        b"%%EndProlog",
-        b"%%BeginSetup",
-        b"%%EndSetup",
-        b"%AI5_BeginLayer",
-        b"1 1 1 1 0 0 0 79 128 255 Lb",
-        b"(" + sjis("レイヤー 1") + b") Ln",
-        b"0 A",
-        b"u",
-        b"0 To",
-        b"1 0 0 1 10 20 0 Tp",
-        b"TP",
-        b"0 Tr",
-        b"/_Ryumin-Light-83pv-RKSJ-H 36 Tf",
-        b"(" + sjis("見本") + b") Tx",
-        b"(\\r) TX",
-        b"TO",
-        b"U",
-        b"LB",
-        b"%AI5_EndLayer--",
-        b"%%PageTrailer",
-        b"gsave annotatepage grestore showpage",
-        b"%%Trailer",
-        b"Adobe_Illustrator_AI5 /terminate get exec",
-        b"%%EOF",
-        b"",
+        *art(b"1 1 1 1 0 0 0 79 128 255 Lb", [
+            b"u",
+            b"0 To",
+            b"1 0 0 1 10 20 0 Tp",
+            b"TP",
+            b"0 Tr",
+            b"/_Ryumin-Light-83pv-RKSJ-H 36 Tf",
+            b"(" + sjis("見本") + b") Tx",
+            b"(\\r) TX",
+            b"TO",
+            b"U",
+        ]),
     ]
     return b"\r".join(lines)
 

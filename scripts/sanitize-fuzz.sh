@@ -12,6 +12,7 @@ seconds=${1:-30}
 jobs=${MORVANE_JOBS:-2}
 corpus=${MORVANE_CORPUS_DIR:-$root/../shared/corpus}
 out=$root/build-sanitize
+fuzzers=(inspect codepage convlist check)  # tests/fuzz/fuzz_NAME.cpp, seeds in tests/fuzz/seeds/NAME
 
 cxx=$(command -v clang++ || command -v clang++-14 || true)
 cc=$(command -v clang || command -v clang-14 || true)
@@ -27,7 +28,7 @@ t0=$(date +%s)
 cmake -S "$root" -B "$out" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER="$cc" \
   -DCMAKE_CXX_COMPILER="$cxx" "${launcher[@]}" -DMORVANE_GUI=OFF -DMORVANE_WERROR=ON \
   -DMORVANE_SANITIZE=ON -DMORVANE_FUZZ=ON -DMORVANE_CORPUS_DIR="$corpus" > "$out/configure.log" 2>&1 || { cat "$out/configure.log"; exit 1; }
-targets=(core_tests platform_tests cli_tests morvane-cli fuzz_inspect fuzz_codepage fuzz_convlist fuzz_check)
+targets=(core_tests platform_tests cli_tests morvane-cli "${fuzzers[@]/#/fuzz_}")
 cmake --build "$out" -j"$jobs" --target "${targets[@]}"
 echo "sanitize-fuzz: built in $(($(date +%s) - t0)) s"
 
@@ -51,16 +52,16 @@ echo "sanitize-fuzz: batch tests clean under the thread sanitizer"
 # The fuzzers run side by side; each keeps its findings and grows its corpus in the build.
 status=0
 pids=()
-for name in inspect codepage convlist check; do
-  corpus=$out/fuzz-corpus/$name
-  mkdir -p "$corpus" "$out/fuzz-findings/$name"
+for name in "${fuzzers[@]}"; do
+  grown=$out/fuzz-corpus/$name
+  mkdir -p "$grown" "$out/fuzz-findings/$name"
   "$out/bin/fuzz_$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
     -artifact_prefix="$out/fuzz-findings/$name/" -print_final_stats=1 \
-    "$corpus" "$root/tests/fuzz/seeds/$name" > "$out/fuzz-$name.log" 2>&1 &
+    "$grown" "$root/tests/fuzz/seeds/$name" > "$out/fuzz-$name.log" 2>&1 &
   pids+=($!)
 done
 for i in "${!pids[@]}"; do
-  name=$(echo inspect codepage convlist check | cut -d' ' -f$((i + 1)))
+  name=${fuzzers[$i]}
   if wait "${pids[$i]}"; then
     echo "sanitize-fuzz: fuzz_$name: $(grep -m1 -E 'stat::number_of_executed_units' "$out/fuzz-$name.log" | awk '{print $2}') runs, nothing found"
   else

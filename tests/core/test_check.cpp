@@ -23,12 +23,12 @@ LinkFolders nowhere() {
 
 // The check row's cells after the file name, as the view writes them, with the links
 // looked for nowhere.
-std::vector<std::string> cells(std::string_view bytes, int codePage, const CheckRules& rules = {}) {
+std::vector<std::string> cells(std::string_view bytes, int codePage) {
     InspectionResult r = inspectBytes(bytes, *cp(codePage));
     r.check = checkBytes(bytes, cp(codePage));
     r.links = nowhere().status(r.check->links, "/nowhere/x.ai");
     std::vector<std::string> out;
-    for (const auto& c : checkCells(r, rules)) out.push_back(toUtf8(c));
+    for (const auto& c : checkCells(r, {})) out.push_back(toUtf8(c));
     return out;
 }
 // One cell of such a row.

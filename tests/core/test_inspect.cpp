@@ -370,12 +370,8 @@ TEST(Inspection, ValueLeftOpenToTheEndOfAHugeSparseFile) {
 TEST(Inspection, UnreadablePathsNameTheFullPath) {
     test::TempDir dir;
     for (const auto& p : {dir.path() / "missing.ai", dir.path()}) {
-        try {
-            inspectFile(p, cp1252());
-            ADD_FAILURE() << "no error for " << p;
-        } catch (const Error& e) {
-            EXPECT_NE(std::string(e.what()).find(p.string()), std::string::npos) << e.what();
-        }
+        const std::string message = test::errorOf([&] { inspectFile(p, cp1252()); });
+        EXPECT_NE(message.find(p.string()), std::string::npos) << message << " for " << p;
     }
 }
 
