@@ -48,8 +48,5 @@ TEST(TextFile, WriteFailingHalfWayKeepsTheOldFile) {
     std::signal(SIGXFSZ, previous);
     EXPECT_EQ(message, "ファイル サイズが制限を超えているため、保存できません。");
     EXPECT_EQ(test::readAll(file), "old,list\r\n");
-    int leftovers = 0;
-    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path()))
-        ++leftovers;
-    EXPECT_EQ(leftovers, 1);  // no temporary file left behind
+    EXPECT_EQ(test::entryCount(dir.path()), 1u);  // no temporary file left behind
 }
