@@ -171,6 +171,9 @@ std::size_t XmpReader::feed(const char* p, std::size_t n) {
             case St::Tag:
                 i = tag(p, i, n);
                 break;
+            case St::Pi:
+                i = instruction(p, i, n);
+                break;
             default:
                 markupByte(p[i++]);
                 break;
@@ -182,41 +185,68 @@ std::size_t XmpReader::feed(const char* p, std::size_t n) {
 }
 
 std::size_t XmpReader::text(const char* p, std::size_t i, std::size_t n) {
-    const void* lt = std::memchr(p + i, '<', n - i);
-    const std::size_t end = lt ? static_cast<std::size_t>(static_cast<const char*>(lt) - p) : n;
-    if (field_ != Field::None && stack_.size() == fieldDepth_) appendCapped(text_, p + i, end - i);
-    if (!lt) return n;
-    if (end + 1 == n) {
-        state_ = St::Lt;
-        return n;
+    // Text and the tags that lie whole in the piece, read in one go.
+    while (state_ == St::Text) {
+        const void* lt = std::memchr(p + i, '<', n - i);
+        const std::size_t end = lt ? static_cast<std::size_t>(static_cast<const char*>(lt) - p) : n;
+        if (field_ != Field::None && stack_.size() == fieldDepth_)
+            appendCapped(text_, p + i, end - i);
+        if (!lt) return n;
+        if (end + 1 == n) {
+            state_ = St::Lt;
+            return n;
+        }
+        if (p[end + 1] == '?') {
+            pi_.clear();
+            match_ = 0;
+            state_ = St::Pi;
+            return end + 2;
+        }
+        if (p[end + 1] == '!') {
+            state_ = St::Bang;
+            return end + 2;
+        }
+        // A start or end tag, read from its '<'; one that runs on into the next piece is
+        // gathered first.
+        const std::size_t used = readTag(p + end, n - end);
+        if (used == kMore) {
+            state_ = St::Tag;
+            tag_.clear();
+            tagQuote_ = 0;
+            return end;
+        }
+        i = end + used;
+        if (i == n) return n;
     }
-    if (p[end + 1] == '?') {
-        pi_.clear();
+    return i;
+}
+
+std::size_t XmpReader::instruction(const char* p, std::size_t i, std::size_t n) {
+    // Up to the '>' after a '?', which may have ended the last piece; the first bytes are
+    // kept, to tell the packet's end.
+    for (;;) {
+        const void* gt = std::memchr(p + i, '>', n - i);
+        const std::size_t end = gt ? static_cast<std::size_t>(static_cast<const char*>(gt) - p) : n;
+        if (pi_.size() < 64) pi_.append(p + i, std::min(end - i, 64 - pi_.size()));
+        const bool ended = end > i ? p[end - 1] == '?' : match_ == 1;
+        if (!gt) {
+            match_ = ended ? 1 : 0;
+            return n;
+        }
+        if (ended) {
+            processingInstruction();
+            return end + 1;
+        }
+        if (pi_.size() < 64) pi_.push_back('>');
         match_ = 0;
-        state_ = St::Pi;
-        return end + 2;
+        i = end + 1;
+        if (i == n) return n;
     }
-    if (p[end + 1] == '!') {
-        state_ = St::Bang;
-        return end + 2;
-    }
-    // A start or end tag, read from its '<'.
-    state_ = St::Tag;
-    tag_.clear();
-    tagQuote_ = 0;
-    return end;
 }
 
 std::size_t XmpReader::tag(const char* p, std::size_t i, std::size_t n) {
-    state_ = St::Text;
-    // Most tags lie whole in the piece: read in place, p[i] being the '<'.
-    if (tag_.empty()) {
-        const std::size_t used = readTag(p + i, n - i);
-        if (used != kMore) return i + used;
-    }
     // The tag runs on into the next piece: its bytes are gathered up to the '>' that ends
     // it, the first one outside a quoted value, and read from the copy.
-    state_ = St::Tag;
     char quote = tagQuote_;
     std::size_t k = tag_.empty() ? i + 1 : i, end = n;
     while (k < n) {
@@ -268,7 +298,7 @@ std::size_t XmpReader::readTag(const char* t, std::size_t n) {
             const std::size_t end = 2 + f.nameSize;
             if (n > end && t[end] == '>' &&
                 std::memcmp(t + 2, names_.data() + f.name, f.nameSize) == 0) {
-                endTag(std::string_view(names_).substr(f.name, f.nameSize));
+                close();
                 return end + 1;
             }
         }
@@ -326,14 +356,6 @@ std::size_t XmpReader::readTag(const char* t, std::size_t n) {
 
 void XmpReader::markupByte(char c) {
     switch (state_) {
-        case St::Pi:
-            if (c == '>' && match_ == 1) {
-                processingInstruction();
-                break;
-            }
-            match_ = c == '?' ? 1 : 0;
-            if (pi_.size() < 64) pi_.push_back(c);
-            break;
         case St::Bang:
             if (c == '-') {
                 state_ = St::CommentOpen;
@@ -507,13 +529,18 @@ void XmpReader::startTagDone(std::string_view qname, bool empty) {
             !(d == rdfDepth_ + 1 && f.el == El::Description))
             skimDepth_ = d;
     }
-    if (empty) endTag(std::string_view(names_).substr(f.name, f.nameSize));
+    if (empty) close();
 }
 
 void XmpReader::endTag(std::string_view qname) {
     if (stack_.empty()) return fail();
-    const Frame f = stack_.back();
+    const Frame& f = stack_.back();
     if (std::string_view(names_).substr(f.name, f.nameSize) != qname) return fail();
+    close();
+}
+
+void XmpReader::close() {
+    const Frame f = stack_.back();
     if (stack_.size() == skimDepth_) skimDepth_ = 0;
     if (skimDepth_ == 0) onEnd();
     bindings_.resize(f.bindings);

@@ -126,14 +126,16 @@ private:
     void fail() { state_ = St::Done; }
     std::size_t text(const char* p, std::size_t i, std::size_t n);
     std::size_t tag(const char* p, std::size_t i, std::size_t n);
+    std::size_t instruction(const char* p, std::size_t i, std::size_t n);
     // Reads the start or end tag at t[0] == '<' from the n bytes at t: the bytes it took,
     // or kMore when they end before the tag does (and nothing was done).
     static constexpr std::size_t kMore = static_cast<std::size_t>(-1);
     std::size_t readTag(const char* t, std::size_t n);
-    void markupByte(char c);  // a byte of a processing instruction, comment or CDATA
+    void markupByte(char c);  // a byte of a comment or CDATA
     void cdataByte(char c);
     void startTagDone(std::string_view qname, bool empty);
     void endTag(std::string_view qname);
+    void close();  // the open element ends
     // What a qualified name stands for in the bindings in scope; an attribute without a
     // prefix is in no namespace.
     El resolve(std::string_view qname, bool element) const;
