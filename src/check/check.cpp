@@ -23,8 +23,9 @@ std::string_view trim(std::string_view s) {
     return s;
 }
 
-std::vector<std::string_view> words(std::string_view s) {
-    std::vector<std::string_view> out;
+// The blank-separated words of s, into out (its memory kept).
+void words(std::string_view s, std::vector<std::string_view>& out) {
+    out.clear();
     std::size_t i = 0;
     while (i < s.size()) {
         while (i < s.size() && isBlank(s[i])) ++i;
@@ -32,7 +33,6 @@ std::vector<std::string_view> words(std::string_view s) {
         while (i < s.size() && !isBlank(s[i])) ++i;
         if (i > b) out.push_back(s.substr(b, i - b));
     }
-    return out;
 }
 
 // The texts of a line as DSC writes them: single words, or PostScript strings in
@@ -94,7 +94,8 @@ std::optional<double> number(std::string_view s) {
 
 // llx lly urx ury as a width and a height in points.
 std::optional<std::pair<double, double>> boxSize(std::string_view value) {
-    const auto w = words(value);
+    std::vector<std::string_view> w;
+    words(value, w);
     if (w.size() < 4) return std::nullopt;
     double v[4];
     for (int k = 0; k < 4; ++k) {
@@ -291,7 +292,8 @@ void CheckReader::lineDone() {
         case Dsc::NeededResources: {
             static constexpr std::string_view kTypes[] = {"font",    "file", "procset",
                                                           "pattern", "form", "encoding"};
-            const auto w = words(v);
+            words(v, words_);
+            const auto& w = words_;
             std::size_t k = 0;
             // Every line names its resource type; a line that does not goes on with the last.
             if (!w.empty() && (!continuation_ || std::find(std::begin(kTypes), std::end(kTypes),
@@ -305,14 +307,16 @@ void CheckReader::lineDone() {
             break;
         }
         case Dsc::DocumentFonts:
-            for (const auto& name : words(v)) addDistinct(dscFonts_, decode(*cp_, name));
+            words(v, words_);
+            for (const auto& name : words_) addDistinct(dscFonts_, decode(*cp_, name));
             break;
         case Dsc::DocumentFiles:
             if (v.size() >= 2 && v.front() == '(' && v.back() == ')') v = v.substr(1, v.size() - 2);
             addDistinct(dscFiles_, decode(*cp_, v));
             break;
         case Dsc::ProcessColours:
-            for (const auto& name : words(v)) addDistinct(dscProcess_, decode(*cp_, name));
+            words(v, words_);
+            for (const auto& name : words_) addDistinct(dscProcess_, decode(*cp_, name));
             break;
         case Dsc::CustomColours:
             for (auto& name : texts(*cp_, v)) addDistinct(dscCustom_, std::move(name));
@@ -404,10 +408,6 @@ void looseName(std::u16string_view name, std::u16string& key) {
     }
 }
 
-bool contains(const std::vector<std::u16string>& sorted, std::u16string_view s) {
-    return std::binary_search(sorted.begin(), sorted.end(), s, std::less<std::u16string_view>());
-}
-
 }  // namespace
 
 std::optional<std::vector<std::u16string>> regularFilesIn(const platform::Path& folder) {
@@ -436,20 +436,21 @@ bool LinkFolders::present(Folder& f, const platform::Path& folder, std::u16strin
         f.asked = true;
         if (auto names = list_(folder)) {
             f.listed = true;
-            f.names = std::move(*names);
-            for (const auto& n : f.names) {
+            f.names.reserve(names->size());
+            f.loose.reserve(names->size());
+            for (auto& n : *names) {
                 looseName(n, key_);
-                f.loose.push_back(key_);
+                f.loose.insert(key_);
+                f.names.insert(std::move(n));
             }
-            std::sort(f.names.begin(), f.names.end());
-            std::sort(f.loose.begin(), f.loose.end());
         }
     }
     if (!f.listed) return isFile_(folder / platform::pathFromText(name));
     if (f.names.empty()) return false;
-    if (contains(f.names, name)) return true;
+    key_.assign(name);
+    if (f.names.contains(key_)) return true;
     looseName(name, key_);
-    return contains(f.loose, key_) && isFile_(folder / platform::pathFromText(name));
+    return f.loose.contains(key_) && isFile_(folder / platform::pathFromText(name));
 }
 
 LinkStatus LinkFolders::status(const std::vector<std::u16string>& links,

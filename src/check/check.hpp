@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "check/xmp.hpp"
@@ -82,6 +83,7 @@ private:
     bool continuation_ = false;
     std::string line_;
     std::string resourceType_;
+    std::vector<std::string_view> words_;  // of line_, its memory kept
     bool found_[static_cast<int>(Dsc::Count)] = {};
     XmpReader xmp_;
     bool xmpStarted_ = false;
@@ -130,7 +132,7 @@ public:
 private:
     struct Folder {
         bool asked = false, listed = false;
-        std::vector<std::u16string> names, loose;  // sorted
+        std::unordered_set<std::u16string> names, loose;
     };
     // The folder of inspected files and its Links folder, each listed when first needed.
     struct Place {

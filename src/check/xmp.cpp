@@ -38,9 +38,12 @@ constexpr auto kNameBytes = [] {
 }();
 bool isNameByte(char c) { return kNameBytes[static_cast<unsigned char>(c)]; }
 
+// The first 8 bytes of a name, little end first: for a prefix of 8 bytes or fewer, with its
+// size, the whole prefix.
 std::uint64_t headOf(std::string_view s) {
     std::uint64_t h = 0;
-    if (!s.empty()) std::memcpy(&h, s.data(), std::min<std::size_t>(s.size(), 8));
+    for (std::size_t k = std::min<std::size_t>(s.size(), 8); k-- > 0;)
+        h = h << 8 | static_cast<unsigned char>(s[k]);
     return h;
 }
 
@@ -442,7 +445,8 @@ XmpReader::El XmpReader::resolve(std::string_view qname, bool element) const {
     Ns ns = Ns::Other;
     const std::uint64_t head = headOf(prefix);
     for (auto b = bindings_.rbegin(); b != bindings_.rend(); ++b) {
-        if (b->head == head && b->prefix.size() == prefix.size() && b->prefix == prefix) {
+        if (b->head == head && b->prefix.size() == prefix.size() &&
+            (prefix.size() <= 8 || b->prefix == prefix)) {
             ns = b->ns;
             break;
         }

@@ -129,6 +129,7 @@ std::vector<Mark> marksOf(const std::vector<std::u16string>& row, const CheckRul
                    : std::u16string_view();
     };
     std::vector<Mark> marks;
+    marks.reserve(kCheckColumns);
     auto mark = [&](CheckColumn column, std::u16string word, auto why) {
         marks.push_back(
             {column, reasons ? std::u16string(why()) : std::u16string(), std::move(word)});
@@ -271,9 +272,12 @@ std::vector<std::u16string> checkWarnings(const std::vector<std::u16string>& row
 }
 
 std::u16string checkNotes(const std::vector<std::u16string>& row, const CheckRules& rules) {
-    std::vector<std::u16string> words;
-    for (Mark& m : marksOf(row, rules, false)) words.push_back(std::move(m.word));
-    return joined(words, u"、");
+    std::u16string notes;
+    for (const Mark& m : marksOf(row, rules, false)) {
+        if (!notes.empty()) notes += u"、";
+        notes += m.word;
+    }
+    return notes;
 }
 
 void ViewsSink::name(const platform::Path& path, const std::u16string& fileName) {
