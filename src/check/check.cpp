@@ -260,8 +260,10 @@ std::size_t CheckReader::marker(const char* p, std::size_t i, std::size_t n) {
         {"%%HiResBoundingBox:", Dsc::HiResBox},
         {"%%BoundingBox:", Dsc::Box},
     };
+    // The third byte tells most markers apart before any comparison.
+    const char third = n - i > 2 ? p[i + 2] : 0;
     for (const auto& [text, d] : kMarkers) {
-        if (!found_[static_cast<int>(d)] && is(text)) {
+        if (text[2] == third && !found_[static_cast<int>(d)] && is(text)) {
             dsc_ = d;
             mode_ = Mode::Line;
             line_.clear();
