@@ -17,7 +17,8 @@ std::u16string number(long long n) { return ascii(std::to_string(n)); }
 
 std::u16string millimetres(double v) { return ascii(millimetreText(v)); }
 
-std::u16string joined(const std::vector<std::u16string>& items, std::u16string_view by = u", ") {
+template <class Strings>
+std::u16string joined(const Strings& items, std::u16string_view by = u", ") {
     std::u16string out;
     for (const auto& s : items) {
         if (!out.empty()) out += by;
@@ -79,8 +80,8 @@ bool processLetters(std::u16string_view s) {
 }
 
 // The plates of a 版 cell that are no process plate.
-std::vector<std::u16string> spotPlates(std::u16string_view cell) {
-    std::vector<std::u16string> parts;
+std::vector<std::u16string_view> spotPlates(std::u16string_view cell) {
+    std::vector<std::u16string_view> parts;
     for (std::size_t from = 0;;) {
         const std::size_t at = cell.find(kPlateJoin, from);
         parts.emplace_back(cell.substr(from, at == std::u16string_view::npos ? at : at - from));
@@ -89,7 +90,7 @@ std::vector<std::u16string> spotPlates(std::u16string_view cell) {
     }
     // The letters of the process plates come first, when there are any.
     if (processLetters(parts.front())) parts.erase(parts.begin());
-    parts.erase(std::remove(parts.begin(), parts.end(), u""), parts.end());
+    parts.erase(std::remove(parts.begin(), parts.end(), std::u16string_view()), parts.end());
     return parts;
 }
 
