@@ -55,7 +55,12 @@ std::vector<std::u16string> readTextFile(const platform::Path& path, const CodeP
 
 std::string encodeTextLines(const std::vector<std::u16string>& lines, const CodePageTable& cp,
                             TextEncoding encoding) {
-    std::string bytes(encoding == TextEncoding::Utf8Bom ? kBom : std::string_view());
+    // UTF-8 text that begins with U+FEFF would read back as a byte-order mark and lose it:
+    // a mark is written before it.
+    const bool bom =
+        encoding == TextEncoding::Utf8Bom ||
+        (encoding == TextEncoding::Utf8 && !lines.empty() && lines.front().starts_with(u'\uFEFF'));
+    std::string bytes(bom ? kBom : std::string_view());
     for (const auto& line : lines) {
         bytes += encoding == TextEncoding::Ansi ? encode(cp, line) : toUtf8(line);
         bytes += "\r\n";

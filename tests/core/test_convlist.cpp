@@ -168,6 +168,17 @@ TEST(ConversionList, SavedListLoadsBackCellForCell) {
     Table back(2, 2);
     loadList(back, file, cp932());
     EXPECT_EQ(rowsOf(back), rowsOf(list));
+    // A mark after a leading CR is the first cell's text, and stays so when saved as UTF-8.
+    test::writeAll(file,
+                   "\r\xEF\xBB\xBF"
+                   "a,b\r\n");
+    Table marked(2, 2);
+    TextEncoding found = TextEncoding::Ansi;
+    loadList(marked, file, cp932(), &found);
+    ASSERT_EQ(marked.cell(0, 0), u"\uFEFFa");
+    saveList(marked, file, cp932(), found);
+    loadList(back, file, cp932());
+    EXPECT_EQ(rowsOf(back), rowsOf(marked));
     // Saving the empty start list writes two lines of one comma each.
     saveList(Table(2, 2), file, cp932());
     EXPECT_EQ(test::readAll(file), ",\r\n,\r\n");
