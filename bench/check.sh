@@ -5,6 +5,7 @@
 # Target: `--view check` at most 1.1x `--view detail` on both. The runs of the two views
 # alternate, so that a busy machine slows both alike; the figures are medians.
 # Usage: bench/check.sh [BUILD_DIR | CLI] [RUNS]   (RUNS: 9 by default)
+# Environment: MORVANE_BENCH_CPU, the processor every run is pinned to (default: the last).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 runs=${2:-9}
@@ -59,11 +60,20 @@ write_small("small", 1000,
 PY
 cat big.ai small/* > /dev/null   # into the page cache
 
+# Every run on the same processor (the last, or MORVANE_BENCH_CPU): on a virtual machine
+# one processor may run a third slower than another for minutes at a time (interrupts, or
+# a neighbour on the host), and a view's runs that landed there looked slower.
+pin=()
+if command -v taskset > /dev/null; then
+  pin=(taskset -c "${MORVANE_BENCH_CPU:-$(( $(nproc) - 1 ))}")
+  echo "runs pinned to processor ${pin[2]}"
+fi
+
 # One run of a command: wall and processor (user + system) time in microseconds.
 run_once() {
   local t0 t1 TIMEFORMAT='%3U %3S'
   t0=$(date +%s%N)
-  { time bash -c "$1" >/dev/null 2>&1; } 2> cpu.txt || true
+  { time "${pin[@]}" bash -c "$1" >/dev/null 2>&1; } 2> cpu.txt || true
   t1=$(date +%s%N)
   echo "$(( (t1 - t0) / 1000 )) $(awk '{ printf "%d", ($1 + $2) * 1000000 }' cpu.txt)"
 }
