@@ -32,9 +32,7 @@ BatchWorker::BatchWorker(QObject* receiver, std::vector<platform::Path> paths,
     std::thread([calls = calls_, stop = stop_, paths = std::move(paths),
                  codePage = std::move(codePage), finished = std::move(finished), ui] {
         // The thread ends with the batch: what it read into goes with it.
-        const struct Release {
-            ~Release() { releaseReadBuffer(); }
-        } release;
+        const ReadBufferRelease release;
         InspectionContext ctx;
         ctx.codePage = codePage;
         ctx.progress = ui.progress ? calls.get() : nullptr;

@@ -434,9 +434,7 @@ void XmpReader::processingInstruction() {
 }
 
 XmpReader::El XmpReader::resolve(std::string_view qname, bool element) const {
-    std::size_t colon = 0;
-    while (colon < qname.size() && qname[colon] != ':') ++colon;
-    if (colon == qname.size()) colon = std::string_view::npos;
+    const std::size_t colon = qname.find(':');
     if (colon == std::string_view::npos && !element) return El::Other;
     const std::string_view prefix =
         colon == std::string_view::npos ? std::string_view() : qname.substr(0, colon);

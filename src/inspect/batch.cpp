@@ -123,9 +123,7 @@ private:
     };
 
     void work() {
-        const struct Release {
-            ~Release() { releaseReadBuffer(); }
-        } release;
+        const ReadBufferRelease release;
         CheckReader check(nullptr);
         for (;;) {
             std::size_t i;

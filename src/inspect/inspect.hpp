@@ -40,8 +40,14 @@ InspectionResult inspectBytes(std::string_view bytes, const CodePageTable& cp);
 struct InspectionStopped {};
 
 // Frees the calling thread's read buffer; the next read takes a new one. A thread that
-// read files calls it before it ends.
+// reads files holds a ReadBufferRelease for its whole life, so that it does so at its end.
 void releaseReadBuffer();
+struct ReadBufferRelease {
+    ReadBufferRelease() = default;
+    ReadBufferRelease(const ReadBufferRelease&) = delete;
+    ReadBufferRelease& operator=(const ReadBufferRelease&) = delete;
+    ~ReadBufferRelease() { releaseReadBuffer(); }
+};
 
 // The same, streaming the file in pieces, and feeding the check in the same pass when one
 // is given. Throws Error when it cannot be read, and InspectionStopped before a piece is

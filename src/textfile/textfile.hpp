@@ -22,7 +22,8 @@ std::vector<std::string> splitTextLines(std::string_view bytes);
 // A text file's lines, in the encoding it was saved in (detectEncoding), which is given back.
 std::vector<std::u16string> readTextFile(const platform::Path& path, const CodePageTable& cp,
                                          TextEncoding& found);
-// Every line followed by CR LF; a byte-order mark only for Utf8Bom.
+// Every line followed by CR LF; a byte-order mark for Utf8Bom, and for Utf8 whose first line
+// begins with U+FEFF (which would otherwise read back as the mark).
 std::string encodeTextLines(const std::vector<std::u16string>& lines, const CodePageTable& cp,
                             TextEncoding encoding = TextEncoding::Ansi);
 void writeTextFile(const platform::Path& path, const std::vector<std::u16string>& lines,

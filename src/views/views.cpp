@@ -273,12 +273,11 @@ std::vector<std::u16string> checkWarnings(const std::vector<std::u16string>& row
 }
 
 std::u16string checkNotes(const std::vector<std::u16string>& row, const CheckRules& rules) {
-    std::u16string notes;
-    for (const Mark& m : marksOf(row, rules, false)) {
-        if (!notes.empty()) notes += u"、";
-        notes += m.word;
-    }
-    return notes;
+    const std::vector<Mark> marks = marksOf(row, rules, false);
+    std::vector<std::u16string_view> words;
+    words.reserve(marks.size());
+    for (const Mark& m : marks) words.push_back(m.word);
+    return joined(words, u"、");
 }
 
 void ViewsSink::name(const platform::Path& path, const std::u16string& fileName) {
