@@ -284,8 +284,7 @@ int execute(const Options& o) {
     }
 
     const CodePageTable& cp = *o.codePage;
-    Table simple = makeView(View::Simple), detail = makeView(View::Detail),
-          check = makeView(View::Check), conv = emptyList();
+    Table conv = emptyList();
     try {
         // Without mrv.ini the built-in list names Illustrator's formats; a list named
         // with --list that is missing is said and not replaced.
@@ -300,26 +299,40 @@ int execute(const Options& o) {
         return 1;
     }
 
-    // The check is read only when it is asked for: the other views stay as fast as before.
-    const bool wantCheck = o.view == "check" || o.json;
-    // Room for every row at once: growing a table row by row moves all its cells.
-    for (Table* t : {&simple, &detail, &check})
-        if (t != &check || wantCheck) t->reserveRows(static_cast<int>(paths.size()) + 2);
-    ViewsSink views(simple, detail, conv, wantCheck ? &check : nullptr, o.rules);
-    JsonRecorder recorder(paths, views, simple, check, o.rules);
     InspectionContext ctx;
     ctx.codePage = o.codePage;
-    ctx.sink = o.json ? static_cast<ResultSink*>(&recorder) : &views;
-    ctx.check = wantCheck;
-    const bool complete = inspectBatch(paths, ctx, [&](const Error& e) {
-        say(sentence(e.what()));
-        if (o.json) recorder.failure(sentence(e.what()));
-    });
-
-    const Table& chosen = o.view == "simple" ? simple : o.view == "check" ? check : detail;
+    auto failed = [&](const Error& e) { say(sentence(e.what())); };
+    bool complete = true;
     try {
-        const std::string bytes =
-            o.json ? jsonBytes(recorder.records()) : exportBytes(chosen, cp, o.encoding);
+        std::string bytes;
+        if (o.json) {
+            // Every view of every file: the views' tables, with room for every row at once
+            // (growing a table row by row moves all its cells).
+            Table simple = makeView(View::Simple), detail = makeView(View::Detail),
+                  check = makeView(View::Check);
+            for (Table* t : {&simple, &detail, &check})
+                t->reserveRows(static_cast<int>(paths.size()) + 2);
+            ViewsSink views(simple, detail, conv, &check, o.rules);
+            JsonRecorder recorder(paths, views, simple, check, o.rules);
+            ctx.sink = &recorder;
+            ctx.check = true;
+            complete = inspectBatch(paths, ctx, [&](const Error& e) {
+                failed(e);
+                recorder.failure(sentence(e.what()));
+            });
+            bytes = jsonBytes(recorder.records());
+        } else {
+            // The chosen view alone, its rows written as they come. The check is read only
+            // when it is asked for: the other views stay as fast as before.
+            const View view = o.view == "simple"   ? View::Simple
+                              : o.view == "detail" ? View::Detail
+                                                   : View::Check;
+            CsvStream csv(view, conv, o.rules, cp, o.encoding);
+            ctx.sink = &csv;
+            ctx.check = view == View::Check;
+            complete = inspectBatch(paths, ctx, failed);
+            bytes = csv.take();
+        }
         if (o.output) {
             pf::writeFileAtomic(*o.output, bytes);
         } else {

@@ -91,16 +91,22 @@ void saveList(const Table& list, const platform::Path& path, const CodePageTable
     writeTextFile(path, lines, cp, encoding);
 }
 
-void ListConvert(Table& simple, const Table& list) {
+ListConversion::ListConversion(const Table& list) {
     // The first entry of a key wins.
-    std::unordered_map<std::u16string, const std::u16string*> first;
-    for (int k = 1; k < list.rowCount(); ++k) first.try_emplace(list.cell(0, k), &list.cell(1, k));
-    if (first.empty()) return;
+    for (int k = 1; k < list.rowCount(); ++k) first_.try_emplace(list.cell(0, k), &list.cell(1, k));
+}
+
+const std::u16string* ListConversion::converted(const std::u16string& cell) const {
+    const auto it = first_.find(cell);
+    return it == first_.end() ? nullptr : it->second;
+}
+
+void ListConvert(Table& simple, const Table& list) {
+    const ListConversion conversion(list);
     for (int r = 1; r < simple.rowCount(); ++r) {
-        for (int c = 1; c < simple.columnCount(); ++c) {
-            const auto it = first.find(simple.cell(c, r));
-            if (it != first.end()) simple.setCell(c, r, *it->second);
-        }
+        for (int c = 1; c < simple.columnCount(); ++c)
+            if (const std::u16string* to = conversion.converted(simple.cell(c, r)))
+                simple.setCell(c, r, *to);
     }
 }
 

@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "base/table.hpp"
 #include "platform/platform.hpp"
@@ -41,6 +42,18 @@ void saveList(const Table& list, const platform::Path& path, const CodePageTable
 
 // Replaces the version cells of the simple view by the first matching entry.
 void ListConvert(Table& simple, const Table& list);
+
+// The list as ListConvert applies it, for one row at a time. Refers to the list's cells:
+// the list must outlive it, unchanged.
+class ListConversion {
+public:
+    explicit ListConversion(const Table& list);
+    // What the list puts in place of a version cell; null where it leaves the cell.
+    const std::u16string* converted(const std::u16string& cell) const;
+
+private:
+    std::unordered_map<std::u16string, const std::u16string*> first_;  // a key's first entry
+};
 
 // Row editing, with the selected row ActRow (below 1 counts as 1).
 void insertListRow(Table& list, int& actRow);

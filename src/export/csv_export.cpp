@@ -1,9 +1,27 @@
 #include "export/csv_export.hpp"
 
+#include <span>
+
 #include "base/text.hpp"
 #include "textfile/comma.hpp"
 
 namespace morvane {
+
+namespace {
+
+// One row as the export writes it, CR LF ended.
+void appendLine(std::span<const std::u16string> cells, const CodePageTable& cp,
+                CsvEncoding encoding, std::string& bytes) {
+    const std::u16string line = CommaText(cells);
+    if (encoding == CsvEncoding::Ansi) {
+        encodeAppend(cp, line, bytes);
+    } else {
+        bytes += toUtf8(line);
+    }
+    bytes += "\r\n";
+}
+
+}  // namespace
 
 std::string exportBytes(const Table& view, const CodePageTable& cp, CsvEncoding encoding) {
     // Room for the whole text at once: a table of thousands of rows would otherwise be
@@ -13,21 +31,47 @@ std::string exportBytes(const Table& view, const CodePageTable& cp, CsvEncoding 
         for (const auto& cell : view.rowCells(r)) units += cell.size() + 3;
     std::string bytes;
     bytes.reserve(units * (encoding == CsvEncoding::Ansi ? 2 : 3));
-    for (int r = 0; r < view.rowCount(); ++r) {
-        const std::u16string line = CommaText(view.rowCells(r));
-        if (encoding == CsvEncoding::Ansi) {
-            encodeAppend(cp, line, bytes);
-        } else {
-            bytes += toUtf8(line);
-        }
-        bytes += "\r\n";
-    }
+    for (int r = 0; r < view.rowCount(); ++r) appendLine(view.rowCells(r), cp, encoding, bytes);
     return bytes;
 }
 
 void exportView(const Table& view, const platform::Path& path, const CodePageTable& cp,
                 CsvEncoding encoding) {
     platform::writeFileAtomic(path, exportBytes(view, cp, encoding));
+}
+
+CsvStream::CsvStream(View view, const Table& list, CheckRules rules, const CodePageTable& cp,
+                     CsvEncoding encoding)
+    : view_(view), list_(list), rules_(std::move(rules)), cp_(cp), encoding_(encoding) {
+    const Table heading = makeView(view);
+    columns_ = heading.columnCount();
+    appendLine(heading.rowCells(0), cp_, encoding_, bytes_);
+}
+
+void CsvStream::name(const platform::Path&, const std::u16string& fileName) {
+    name_ = nameCell(view_, fileName);
+}
+
+void CsvStream::results(const InspectionResult& r) {
+    std::vector<std::u16string> cells = resultCells(view_, r, rules_);
+    cells.insert(cells.begin(), std::move(name_));
+    write(cells);
+}
+
+void CsvStream::done() {
+    std::vector<std::u16string> empty(static_cast<std::size_t>(columns_));
+    write(empty);
+}
+
+void CsvStream::write(std::vector<std::u16string>& cells) {
+    // The list converts the simple view's version cells, the empty last row's too.
+    if (view_ == View::Simple)
+        for (std::size_t c = 1; c < cells.size(); ++c)
+            if (const std::u16string* to = list_.converted(cells[c])) cells[c] = *to;
+    // The row is added whole or not at all: a want of memory fails the file, not the text.
+    line_.clear();
+    appendLine(cells, cp_, encoding_, line_);
+    bytes_ += line_;
 }
 
 std::optional<std::string> overwriteRefusal(const std::string& subject,

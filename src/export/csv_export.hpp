@@ -6,7 +6,10 @@
 #include <vector>
 
 #include "base/table.hpp"
+#include "convlist/convlist.hpp"
+#include "inspect/batch.hpp"
 #include "platform/platform.hpp"
+#include "views/views.hpp"
 
 namespace morvane {
 
@@ -17,6 +20,35 @@ std::string exportBytes(const Table& view, const CodePageTable& cp,
                         CsvEncoding encoding = CsvEncoding::Ansi);
 void exportView(const Table& view, const platform::Path& path, const CodePageTable& cp,
                 CsvEncoding encoding = CsvEncoding::Ansi);
+
+// One view's export written as the batch goes, without keeping a table: the bytes
+// exportBytes gives for the view that a ViewsSink without rows fills, the list applied.
+// Memory grows with the text alone, however many files the batch has.
+class CsvStream : public ResultSink {
+public:
+    // `list` is read at each row: it must outlive the stream, unchanged.
+    CsvStream(View view, const Table& list, CheckRules rules, const CodePageTable& cp,
+              CsvEncoding encoding = CsvEncoding::Ansi);
+    void name(const platform::Path& path, const std::u16string& fileName) override;
+    void results(const InspectionResult& r) override;
+    // A file that failed or was left unread has no row.
+    void failed(const Error&) override {}
+    void abandoned() override {}
+    void done() override;  // the trailing empty row
+    const std::string& bytes() const { return bytes_; }
+    std::string take() { return std::move(bytes_); }
+
+private:
+    void write(std::vector<std::u16string>& cells);
+    View view_;
+    ListConversion list_;
+    CheckRules rules_;
+    const CodePageTable& cp_;
+    CsvEncoding encoding_;
+    int columns_;
+    std::u16string name_;
+    std::string bytes_, line_;
+};
 
 // Why writing `written` is refused: it is one of the batch's files or the conversion list,
 // or the system cannot tell which file it is. `subject` starts the sentence, naming the

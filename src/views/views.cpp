@@ -280,11 +280,28 @@ std::u16string checkNotes(const std::vector<std::u16string>& row, const CheckRul
     return joined(words, u"、");
 }
 
+std::u16string nameCell(View view, const std::u16string& fileName) {
+    return view == View::Check ? spreadsheetText(fileName) : fileName;
+}
+
+std::vector<std::u16string> resultCells(View view, const InspectionResult& r,
+                                        const CheckRules& rules) {
+    switch (view) {
+        case View::Simple:
+            return {r.creatorTool.empty() ? r.ai8 : r.creatorTool, r.creator};
+        case View::Detail:
+            return {r.creatorTool, r.ai8, r.creator, number(r.linkCount)};
+        case View::Check:
+            break;
+    }
+    return checkCells(r, rules);
+}
+
 void ViewsSink::name(const platform::Path& path, const std::u16string& fileName) {
     // The row is read afresh at each write: the simple view decides it for every view.
-    simple_.setCell(0, lastRow(), fileName);
-    detail_.setCell(0, lastRow(), fileName);
-    if (check_) check_->setCell(kCheckName, lastRow(), spreadsheetText(fileName));
+    simple_.setCell(0, lastRow(), nameCell(View::Simple, fileName));
+    detail_.setCell(0, lastRow(), nameCell(View::Detail, fileName));
+    if (check_) check_->setCell(kCheckName, lastRow(), nameCell(View::Check, fileName));
     if (rows_) {
         rows_->resize(static_cast<std::size_t>(simple_.rowCount()));
         rows_->back() = {path, {}};
@@ -293,17 +310,14 @@ void ViewsSink::name(const platform::Path& path, const std::u16string& fileName)
 
 void ViewsSink::results(const InspectionResult& r) {
     const int row = lastRow();
-    simple_.setCell(2, row, r.creator);
-    simple_.setCell(1, row, r.creatorTool.empty() ? r.ai8 : r.creatorTool);
-    detail_.setCell(1, row, r.creatorTool);
-    detail_.setCell(2, row, r.ai8);
-    detail_.setCell(3, row, r.creator);
-    detail_.setCell(4, row, number(r.linkCount));
-    if (check_) {
-        auto cells = checkCells(r, rules_);
-        for (int c = kCheckFonts; c < kCheckColumns; ++c)
-            check_->setCell(c, row, std::move(cells[static_cast<std::size_t>(c - 1)]));
-    }
+    auto write = [&](Table& t, View view) {
+        auto cells = resultCells(view, r, rules_);
+        for (int c = 1; c < t.columnCount(); ++c)
+            t.setCell(c, row, std::move(cells[static_cast<std::size_t>(c - 1)]));
+    };
+    write(simple_, View::Simple);
+    write(detail_, View::Detail);
+    if (check_) write(*check_, View::Check);
     appendRow();
 }
 

@@ -68,6 +68,12 @@ std::string millimetreText(double mm);
 // full-width forms) gets a leading apostrophe.
 std::u16string spreadsheetText(std::u16string cell);
 
+// A file's row in a view: its name cell, then the cells of what was read, as ViewsSink
+// writes them (the simple view's before the list converts them).
+std::u16string nameCell(View view, const std::u16string& fileName);
+std::vector<std::u16string> resultCells(View view, const InspectionResult& r,
+                                        const CheckRules& rules);
+
 // What a view row holds beyond its cells: the file it shows and, when the file could not
 // be read, why (the error's message, which names the file by its full path).
 struct FileRow {

@@ -8,6 +8,7 @@
 
 #include "base/text.hpp"
 #include "convlist/convlist.hpp"
+#include "export/csv_export.hpp"
 #include "inspect/batch.hpp"
 #include "inspect/inspect.hpp"
 #include "reference.hpp"
@@ -471,6 +472,47 @@ TEST(InspectBatch, GoesOnPastAFailingFile) {
     EXPECT_EQ(toUtf8(files[2].failure), failed[0]);
     EXPECT_EQ(files[3].path, paths[2]);
     for (std::size_t r : {1u, 3u}) EXPECT_EQ(files[r].failure, u"") << r;
+}
+
+// The headless inspector writes a view's rows as they come, without its table: the bytes
+// are those of the table a batch fills, exported, with the list applied to every row (the
+// empty last one too) and no row for a file that failed.
+TEST(InspectBatch, StreamedExportIsTheFilledTablesExport) {
+    test::TempDir dir;
+    test::writeAll(dir.path() / "=a.eps",
+                   "%!PS-Adobe-3.0\n%%Creator: old\n%%AI8_CreatorVersion: 16.0.3\n");
+    const std::vector<platform::Path> paths{
+        dir.path() / "=a.eps", dir.path() / "missing.ai", test::dataDir() / "check" / "pantry.ai",
+        test::dataDir() / "check" / "dsc-sjis.eps", test::dataDir() / "check" / "spot-colours.ai"};
+    Table list(2, 4);
+    list.setRow(1, {u"old", u"new, \"quoted\""});
+    list.setRow(2, {u"", u"(empty)"});
+    list.setRow(3, {u"old", u"second entry, unused"});
+    CheckRules rules;
+    rules.opens = u"CS3";
+    for (const int codePage : {932, 1252}) {
+        InspectionContext ctx{platform::codePage(codePage), nullptr, nullptr, nullptr, true};
+        Table simple = makeView(View::Simple), detail = makeView(View::Detail),
+              check = makeView(View::Check);
+        ViewsSink views(simple, detail, list, &check, rules);
+        ctx.sink = &views;
+        EXPECT_FALSE(inspectBatch(paths, ctx));
+        for (const auto& [view, table] : {std::pair<View, const Table*>{View::Simple, &simple},
+                                          {View::Detail, &detail},
+                                          {View::Check, &check}}) {
+            for (const CsvEncoding encoding : {CsvEncoding::Ansi, CsvEncoding::Utf8}) {
+                CsvStream csv(view, list, rules, *ctx.codePage, encoding);
+                InspectionContext streamed{ctx.codePage, nullptr, &csv, nullptr,
+                                           view == View::Check};
+                EXPECT_FALSE(inspectBatch(paths, streamed));
+                EXPECT_EQ(csv.bytes(), exportBytes(*table, *ctx.codePage, encoding))
+                    << codePage << " " << static_cast<int>(view);
+            }
+        }
+        // The list did its work, the empty cells included.
+        EXPECT_EQ(simple.cell(2, 1), u"new, \"quoted\"");
+        EXPECT_EQ(simple.cell(1, simple.rowCount() - 1), u"(empty)");
+    }
 }
 
 // A stop request: the rows inspected stay and are converted, a file being read is left
