@@ -12,18 +12,25 @@ bool needsQuotes(std::u16string_view f) {
 
 std::u16string CommaText(std::span<const std::u16string> fields) {
     if (fields.size() == 1 && fields[0].empty()) return u"\"\"";
+    std::size_t size = fields.size();
+    for (const auto& f : fields) size += f.size() + 2;
     std::u16string line;
+    line.reserve(size);
     for (std::size_t i = 0; i < fields.size(); ++i) {
         if (i) line.push_back(u',');
-        const std::u16string& f = fields[i];
+        const std::u16string_view f = fields[i];
         if (!needsQuotes(f)) {
             line += f;
             continue;
         }
+        // Quoted, each double quote doubled: the text up to and with it, then one more.
         line.push_back(u'"');
-        for (char16_t c : f) {
-            if (c == u'"') line.push_back(u'"');
-            line.push_back(c);
+        for (std::size_t from = 0;;) {
+            const std::size_t q = f.find(u'"', from);
+            line += f.substr(from, q == std::u16string_view::npos ? q : q + 1 - from);
+            if (q == std::u16string_view::npos) break;
+            line.push_back(u'"');
+            from = q + 1;
         }
         line.push_back(u'"');
     }
