@@ -328,6 +328,7 @@ int execute(const Options& o) {
                               : o.view == "detail" ? View::Detail
                                                    : View::Check;
             CsvStream csv(view, conv, o.rules, cp, o.encoding);
+            csv.reserveRows(paths.size() + 2);
             ctx.sink = &csv;
             ctx.check = view == View::Check;
             complete = inspectBatch(paths, ctx, failed);

@@ -1,5 +1,6 @@
 #include "export/csv_export.hpp"
 
+#include <algorithm>
 #include <span>
 
 #include "base/text.hpp"
@@ -46,6 +47,13 @@ CsvStream::CsvStream(View view, const Table& list, CheckRules rules, const CodeP
     const Table heading = makeView(view);
     columns_ = heading.columnCount();
     appendLine(heading.rowCells(0), cp_, encoding_, bytes_);
+}
+
+void CsvStream::reserveRows(std::size_t rows) {
+    // Reserved memory is not touched until written; beyond the cap, growing costs little
+    // beside the reading of so many files.
+    constexpr std::size_t kRowBytes = 256, kMostBytes = 16u << 20;
+    bytes_.reserve(std::min(rows, kMostBytes / kRowBytes) * kRowBytes);
 }
 
 void CsvStream::name(const platform::Path&, const std::u16string& fileName) {

@@ -37,6 +37,9 @@ public:
     void done() override;  // the trailing empty row
     const std::string& bytes() const { return bytes_; }
     std::string take() { return std::move(bytes_); }
+    // Room for the text of this many rows, of a usual length: a text that grows by
+    // doubling copies itself into fresh memory each time.
+    void reserveRows(std::size_t rows);
 
 private:
     void write(std::vector<std::u16string>& cells);
