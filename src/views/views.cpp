@@ -116,24 +116,14 @@ std::u16string formatCell(const InspectionResult& r) {
     return v ? v->name : std::u16string();
 }
 
-struct Mark {
-    CheckColumn column;
-    std::u16string why, word;
-};
-
-// Every mark of a row, in the columns' order; with `reasons` also why, for a tooltip.
-std::vector<Mark> marksOf(const std::vector<std::u16string>& row, const CheckRules& rules,
-                          bool reasons) {
+// Every mark of a row, in the columns' order: `mark(column, word, why)` for each, where
+// why() says it in full, for a tooltip.
+template <class Mark>
+void marksOf(const std::vector<std::u16string>& row, const CheckRules& rules, Mark&& mark) {
     auto cell = [&](int c) -> std::u16string_view {
         return static_cast<std::size_t>(c) < row.size()
                    ? std::u16string_view(row[static_cast<std::size_t>(c)])
                    : std::u16string_view();
-    };
-    std::vector<Mark> marks;
-    marks.reserve(kCheckColumns);
-    auto mark = [&](CheckColumn column, std::u16string word, auto why) {
-        marks.push_back(
-            {column, reasons ? std::u16string(why()) : std::u16string(), std::move(word)});
     };
     if (!cell(kCheckFonts).empty()) {
         const std::u16string fonts(cell(kCheckFonts).substr(0, cell(kCheckFonts).find(u':')));
@@ -189,7 +179,6 @@ std::vector<Mark> marksOf(const std::vector<std::u16string>& row, const CheckRul
             return u"このファイルは " + std::u16string(cell(kCheckFormat)) +
                    u" 形式で保存されています。" + rules.opens + u" では開けません。";
         });
-    return marks;
 }
 
 }  // namespace
@@ -264,19 +253,19 @@ std::optional<bool> opensFormat(std::u16string_view format, const CheckRules& ru
 std::vector<std::u16string> checkWarnings(const std::vector<std::u16string>& row,
                                           const CheckRules& rules) {
     std::vector<std::u16string> why(kCheckColumns);
-    for (const Mark& m : marksOf(row, rules, true)) {
-        why[m.column] = m.why;
+    marksOf(row, rules, [&](CheckColumn column, const std::u16string&, auto reason) {
+        why[column] = reason();
         // A missing link shows in both links cells.
-        if (m.column == kCheckMissing) why[kCheckLinks] = m.why;
-    }
+        if (column == kCheckMissing) why[kCheckLinks] = why[column];
+    });
     return why;
 }
 
 std::u16string checkNotes(const std::vector<std::u16string>& row, const CheckRules& rules) {
-    const std::vector<Mark> marks = marksOf(row, rules, false);
-    std::vector<std::u16string_view> words;
-    words.reserve(marks.size());
-    for (const Mark& m : marks) words.push_back(m.word);
+    std::vector<std::u16string> words;
+    words.reserve(kCheckColumns);
+    marksOf(row, rules,
+            [&](CheckColumn, std::u16string word, auto) { words.push_back(std::move(word)); });
     return joined(words, u"、");
 }
 
