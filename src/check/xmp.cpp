@@ -440,48 +440,47 @@ XmpReader::El XmpReader::resolve(std::string_view qname, bool element) const {
         colon == std::string_view::npos ? std::string_view() : qname.substr(0, colon);
     const std::string_view local =
         colon == std::string_view::npos ? qname : qname.substr(colon + 1);
-    Ns ns = Ns::Other;
-    const std::uint64_t head = headOf(prefix);
-    for (auto b = bindings_.rbegin(); b != bindings_.rend(); ++b) {
-        if (b->head == head && b->prefix.size() == prefix.size() &&
-            (prefix.size() <= 8 || b->prefix == prefix)) {
-            ns = b->ns;
+    // The local name first: most names are none the check reads, and need no namespace.
+    struct Known {
+        std::string_view local;
+        El el;
+        Ns ns;
+    };
+    static constexpr Known kKnown[] = {
+        {"w", El::W, Ns::StDim},
+        {"h", El::H, Ns::StDim},
+        {"li", El::Li, Ns::Rdf},
+        {"RDF", El::Rdf, Ns::Rdf},
+        {"unit", El::Unit, Ns::StDim},
+        {"Fonts", El::Fonts, Ns::TPg},
+        {"NPages", El::Pages, Ns::TPg},
+        {"fontName", El::FontName, Ns::StFnt},
+        {"Manifest", El::Manifest, Ns::MM},
+        {"linkForm", El::LinkForm, Ns::StMfs},
+        {"filePath", El::FilePath, Ns::StRef},
+        {"PlateNames", El::PlateNames, Ns::TPg},
+        {"Description", El::Description, Ns::Rdf},
+        {"MaxPageSize", El::MaxPageSize, Ns::TPg},
+        {"HasVisibleOverprint", El::Overprint, Ns::TPg},
+        {"HasVisibleTransparency", El::Transparency, Ns::TPg},
+    };
+    El el = El::Other;
+    Ns want = Ns::Other;
+    for (const Known& k : kKnown) {
+        if (k.local.size() == local.size() &&
+            std::memcmp(k.local.data(), local.data(), local.size()) == 0) {
+            el = k.el;
+            want = k.ns;
             break;
         }
     }
-    switch (ns) {
-        case Ns::Rdf:
-            if (is(local, "RDF")) return El::Rdf;
-            if (is(local, "Description")) return El::Description;
-            if (is(local, "li")) return El::Li;
-            break;
-        case Ns::TPg:
-            if (is(local, "Fonts")) return El::Fonts;
-            if (is(local, "MaxPageSize")) return El::MaxPageSize;
-            if (is(local, "PlateNames")) return El::PlateNames;
-            if (is(local, "HasVisibleTransparency")) return El::Transparency;
-            if (is(local, "HasVisibleOverprint")) return El::Overprint;
-            if (is(local, "NPages")) return El::Pages;
-            break;
-        case Ns::StDim:
-            if (is(local, "w")) return El::W;
-            if (is(local, "h")) return El::H;
-            if (is(local, "unit")) return El::Unit;
-            break;
-        case Ns::StFnt:
-            if (is(local, "fontName")) return El::FontName;
-            break;
-        case Ns::MM:
-            if (is(local, "Manifest")) return El::Manifest;
-            break;
-        case Ns::StMfs:
-            if (is(local, "linkForm")) return El::LinkForm;
-            break;
-        case Ns::StRef:
-            if (is(local, "filePath")) return El::FilePath;
-            break;
-        case Ns::Other:
-            break;
+    if (el == El::Other) return el;
+    // Then the namespace its prefix stands for, the innermost declaration first.
+    const std::uint64_t head = headOf(prefix);
+    for (auto b = bindings_.rbegin(); b != bindings_.rend(); ++b) {
+        if (b->head == head && b->prefix.size() == prefix.size() &&
+            (prefix.size() <= 8 || b->prefix == prefix))
+            return b->ns == want ? el : El::Other;
     }
     return El::Other;
 }
