@@ -336,13 +336,16 @@ CheckResult CheckReader::finish() {
     const XmpFacts& x = xmp_.facts();
     CheckResult r;
     // A file with XMP says there its fonts, or that it has none.
+    // Each list at its full size at once: growing it would take memory three times over.
     if (x.rdf) {
+        r.fonts.reserve(x.fonts.size());
         for (const auto& f : x.fonts) addDistinct(r.fonts, fromUtf8(f));
     } else {
         r.fonts = dscFonts_;
     }
     std::sort(r.fonts.begin(), r.fonts.end());
     if (x.manifest) {
+        r.links.reserve(x.links.size());
         for (const auto& l : x.links) addDistinct(r.links, fromUtf8(l));
     } else {
         r.links = dscFiles_;
@@ -350,8 +353,10 @@ CheckResult CheckReader::finish() {
     r.colourMode = colour_;
     // The XMP's list of plates, else the DSC's process and then custom colours.
     if (x.plates) {
+        r.plates.reserve(x.plateNames.size());
         for (const auto& p : x.plateNames) addDistinct(r.plates, fromUtf8(p));
     } else {
+        r.plates.reserve(dscProcess_.size() + dscCustom_.size());
         r.plates = dscProcess_;
         for (const auto& c : dscCustom_) addDistinct(r.plates, c);
     }

@@ -15,16 +15,34 @@ std::u16string ascii(std::string_view s) { return std::u16string(s.begin(), s.en
 
 std::u16string number(long long n) { return ascii(std::to_string(n)); }
 
-std::u16string millimetres(double v) { return ascii(millimetreText(v)); }
+void appendMillimetres(std::u16string& out, double v) {
+    const std::string text = millimetreText(v);
+    out.append(text.begin(), text.end());
+}
+
+// The items joined into `out`, after what it holds.
+template <class Strings>
+void join(std::u16string& out, const Strings& items, std::u16string_view by = u", ") {
+    bool first = true;
+    for (const auto& s : items) {
+        if (!first) out += by;
+        out += s;
+        first = false;
+    }
+}
 
 template <class Strings>
 std::u16string joined(const Strings& items, std::u16string_view by = u", ") {
     std::u16string out;
-    for (const auto& s : items) {
-        if (!out.empty()) out += by;
-        out += s;
-    }
+    join(out, items, by);
     return out;
+}
+
+// A cell a spreadsheet keeps as text, in place.
+void makeSpreadsheetText(std::u16string& cell) {
+    static constexpr std::u16string_view kFormulaStarts = u"=+-@\t\r＝＋－＠";
+    if (!cell.empty() && kFormulaStarts.find(cell.front()) != std::u16string_view::npos)
+        cell.insert(cell.begin(), u'\'');
 }
 
 std::u16string_view trimmed(std::u16string_view s) {
@@ -213,9 +231,7 @@ Table makeView(View view) {
 }
 
 std::u16string spreadsheetText(std::u16string cell) {
-    static constexpr std::u16string_view kFormulaStarts = u"=+-@\t\r＝＋－＠";
-    if (!cell.empty() && kFormulaStarts.find(cell.front()) != std::u16string_view::npos)
-        cell.insert(cell.begin(), u'\'');
+    makeSpreadsheetText(cell);
     return cell;
 }
 
@@ -223,21 +239,29 @@ std::vector<std::u16string> checkCells(const InspectionResult& r, const CheckRul
     static const CheckResult kNone;
     const CheckResult& c = r.check ? *r.check : kNone;
     std::vector<std::u16string> row(kCheckColumns);
-    if (!c.fonts.empty())
-        row[kCheckFonts] = number(static_cast<long long>(c.fonts.size())) + u": " + joined(c.fonts);
+    if (!c.fonts.empty()) {
+        std::u16string& fonts = row[kCheckFonts] = number(static_cast<long long>(c.fonts.size()));
+        fonts += u": ";
+        join(fonts, c.fonts);
+    }
     row[kCheckLinks] =
         number(r.links.present) + u" / " + number(r.links.total) + std::u16string(kLinksUnit);
-    row[kCheckMissing] = joined(r.links.missing);
+    join(row[kCheckMissing], r.links.missing);
     row[kCheckColour] = c.colourMode;
-    if (c.widthMm && c.heightMm)
-        row[kCheckArtboard] = millimetres(*c.widthMm) + u" × " + millimetres(*c.heightMm) + u" mm";
+    if (c.widthMm && c.heightMm) {
+        std::u16string& size = row[kCheckArtboard];
+        appendMillimetres(size, *c.widthMm);
+        size += u" × ";
+        appendMillimetres(size, *c.heightMm);
+        size += u" mm";
+    }
     row[kCheckPlates] = platesCell(c.plates);
     row[kCheckTransparency] = yesNo(c.transparency);
     row[kCheckOverprint] = yesNo(c.overprint);
     if (c.artboards) row[kCheckArtboardCount] = number(*c.artboards);
     row[kCheckApp] = appCell(r);
     row[kCheckFormat] = formatCell(r);
-    for (auto& cell : row) cell = spreadsheetText(std::move(cell));
+    for (auto& cell : row) makeSpreadsheetText(cell);
     row[kCheckNotes] = checkNotes(row, rules);
     row.erase(row.begin());
     return row;
