@@ -572,47 +572,43 @@ XmpReader::Field XmpReader::fieldOf(El el) const {
 }
 
 void XmpReader::store(Field f, std::string_view raw) {
-    std::string resolved;
     if (raw.find('&') != std::string_view::npos) {
-        resolved = resolveEntities(raw);
-        raw = resolved;
+        resolved_ = resolveEntities(raw);
+        raw = resolved_;
     }
-    std::string value(trimmed(raw));
+    const std::string_view value = trimmed(raw);
+    // A list takes every item; a value its first; an item's fields the last.
+    auto item = [&](std::vector<std::string>& list) {
+        if (!value.empty() && list.size() < XmpLimits::kItems) list.emplace_back(value);
+    };
+    auto first = [&](std::string& s) {
+        if (s.empty()) s.assign(value);
+    };
     switch (f) {
         case Field::Font:
-            if (!value.empty() && facts_.fonts.size() < XmpLimits::kItems)
-                facts_.fonts.push_back(std::move(value));
-            break;
+            return item(facts_.fonts);
         case Field::W:
-            if (facts_.pageW.empty()) facts_.pageW = std::move(value);
-            break;
+            return first(facts_.pageW);
         case Field::H:
-            if (facts_.pageH.empty()) facts_.pageH = std::move(value);
-            break;
+            return first(facts_.pageH);
         case Field::Unit:
-            if (facts_.pageUnit.empty()) facts_.pageUnit = std::move(value);
-            break;
+            return first(facts_.pageUnit);
         case Field::LinkForm:
-            itemForm_ = std::move(value);
-            break;
+            itemForm_.assign(value);
+            return;
         case Field::Path:
-            itemPath_ = std::move(value);
-            break;
+            itemPath_.assign(value);
+            return;
         case Field::Plate:
-            if (!value.empty() && facts_.plateNames.size() < XmpLimits::kItems)
-                facts_.plateNames.push_back(std::move(value));
-            break;
+            return item(facts_.plateNames);
         case Field::Transparency:
-            if (facts_.transparency.empty()) facts_.transparency = std::move(value);
-            break;
+            return first(facts_.transparency);
         case Field::Overprint:
-            if (facts_.overprint.empty()) facts_.overprint = std::move(value);
-            break;
+            return first(facts_.overprint);
         case Field::Pages:
-            if (facts_.pages.empty()) facts_.pages = std::move(value);
-            break;
+            return first(facts_.pages);
         case Field::None:
-            break;
+            return;
     }
 }
 

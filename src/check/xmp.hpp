@@ -171,6 +171,7 @@ private:
     Field field_ = Field::None;
     std::size_t fieldDepth_ = 0;
     std::string text_;
+    std::string resolved_;  // a value with its entities resolved, its memory kept
     XmpFacts facts_;
 };
 
