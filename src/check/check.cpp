@@ -336,7 +336,7 @@ CheckResult CheckReader::finish() {
     const XmpFacts& x = xmp_.facts();
     CheckResult r;
     // A file with XMP says there its fonts, or that it has none.
-    // Each list at its full size at once: growing it would take memory three times over.
+    // Each list sized once: grown item by item, it would be moved at each doubling.
     if (x.rdf) {
         r.fonts.reserve(x.fonts.size());
         for (const auto& f : x.fonts) addDistinct(r.fonts, fromUtf8(f));
