@@ -446,8 +446,9 @@ bool LinkFolders::present(Folder& f, const platform::Path& folder, std::u16strin
             f.names.reserve(names->size());
             f.loose.reserve(names->size());
             for (auto& n : *names) {
+                // A name that is its own loose form is found among the names.
                 looseName(n, key_);
-                f.loose.insert(key_);
+                if (key_ != n) f.loose.insert(key_);
                 f.names.insert(std::move(n));
             }
         }
@@ -457,7 +458,8 @@ bool LinkFolders::present(Folder& f, const platform::Path& folder, std::u16strin
     key_.assign(name);
     if (f.names.contains(key_)) return true;
     looseName(name, key_);
-    return f.loose.contains(key_) && isFile_(folder / platform::pathFromText(name));
+    return (f.loose.contains(key_) || f.names.contains(key_)) &&
+           isFile_(folder / platform::pathFromText(name));
 }
 
 LinkStatus LinkFolders::status(const std::vector<std::u16string>& links,

@@ -132,6 +132,7 @@ public:
 private:
     struct Folder {
         bool asked = false, listed = false;
+        // The names listed, and the loose forms of those that are not their own.
         std::unordered_set<std::u16string> names, loose;
     };
     // The folder of inspected files and its Links folder, each listed when first needed.

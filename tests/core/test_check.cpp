@@ -275,7 +275,8 @@ TEST(Check, LinkFoldersListEachFolderOnce) {
     LinkFolders folders(
         [&](const fs::path& p) {
             asked.push_back(p);
-            return p == in / "logo.TIF";  // as a file system that ignores case would say
+            // as a file system that ignores case would say
+            return p == in / "logo.TIF" || p == in / "Links" / "PHOTO.PSD";
         },
         [&](const fs::path& p) -> std::optional<std::vector<std::u16string>> {
             listed.push_back(p);
@@ -285,14 +286,14 @@ TEST(Check, LinkFoldersListEachFolderOnce) {
         });
     const LinkStatus first =
         folders.status({u"C:\\a\\b.png", u"\\\\server\\share\\photo.psd", u"D:\\x\\AUX.txt",
-                        u"C:\\a\\logo.TIF", u"img\\gone.png"},
+                        u"C:\\a\\logo.TIF", u"img\\gone.png", u"C:\\a\\PHOTO.PSD"},
                        in / "d.ai");
-    EXPECT_EQ(first.present, 3);
+    EXPECT_EQ(first.present, 4);
     EXPECT_EQ(utf8(first.missing), (std::vector<std::string>{"AUX.txt", "gone.png"}));
     const LinkStatus second = folders.status({u"C:\\a\\b.png", u"img\\gone.png"}, in / "e.ai");
     EXPECT_EQ(second.present, 1);
     EXPECT_EQ(listed, (std::vector<fs::path>{in, in / "Links"}));
-    EXPECT_EQ(asked, (std::vector<fs::path>{in / "logo.TIF"}));
+    EXPECT_EQ(asked, (std::vector<fs::path>{in / "logo.TIF", in / "Links" / "PHOTO.PSD"}));
 
     // A folder that cannot be listed is asked name by name, and still listed only once.
     listed.clear();
