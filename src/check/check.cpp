@@ -458,7 +458,8 @@ bool LinkFolders::present(Folder& f, const platform::Path& folder, std::u16strin
     key_.assign(name);
     if (f.names.contains(key_)) return true;
     looseName(name, key_);
-    return (f.loose.contains(key_) || f.names.contains(key_)) &&
+    // A name that is its own loose form was looked for among the names just above.
+    return (f.loose.contains(key_) || (key_ != name && f.names.contains(key_))) &&
            isFile_(folder / platform::pathFromText(name));
 }
 

@@ -446,7 +446,7 @@ XmpReader::El XmpReader::resolve(std::string_view qname, bool element) const {
         El el;
         Ns ns;
     };
-    static constexpr Known kKnown[] = {
+    static constexpr Known kRead[] = {
         {"w", El::W, Ns::StDim},
         {"h", El::H, Ns::StDim},
         {"li", El::Li, Ns::Rdf},
@@ -466,7 +466,7 @@ XmpReader::El XmpReader::resolve(std::string_view qname, bool element) const {
     };
     El el = El::Other;
     Ns want = Ns::Other;
-    for (const Known& k : kKnown) {
+    for (const Known& k : kRead) {
         if (k.local.size() == local.size() &&
             std::memcmp(k.local.data(), local.data(), local.size()) == 0) {
             el = k.el;

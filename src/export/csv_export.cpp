@@ -44,9 +44,7 @@ void exportView(const Table& view, const platform::Path& path, const CodePageTab
 CsvStream::CsvStream(View view, const Table& list, CheckRules rules, const CodePageTable& cp,
                      CsvEncoding encoding)
     : view_(view), list_(list), rules_(std::move(rules)), cp_(cp), encoding_(encoding) {
-    const Table heading = makeView(view);
-    columns_ = heading.columnCount();
-    appendLine(heading.rowCells(0), cp_, encoding_, bytes_);
+    appendLine(makeView(view).rowCells(0), cp_, encoding_, bytes_);
 }
 
 void CsvStream::reserveRows(std::size_t rows) {
@@ -67,7 +65,7 @@ void CsvStream::results(const InspectionResult& r) {
 }
 
 void CsvStream::done() {
-    std::vector<std::u16string> empty(static_cast<std::size_t>(columns_));
+    std::vector<std::u16string> empty(static_cast<std::size_t>(makeView(view_).columnCount()));
     write(empty);
 }
 

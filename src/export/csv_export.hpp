@@ -48,7 +48,6 @@ private:
     CheckRules rules_;
     const CodePageTable& cp_;
     CsvEncoding encoding_;
-    int columns_;
     std::u16string name_;
     std::string bytes_, line_;
 };
