@@ -7,6 +7,10 @@
 
 #include "base/text.hpp"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace morvane {
 
 namespace {
@@ -37,6 +41,45 @@ constexpr auto kNameBytes = [] {
     return t;
 }();
 bool isNameByte(char c) { return kNameBytes[static_cast<unsigned char>(c)]; }
+
+// Where the name from t[j] ends: the first place before n whose byte cannot stand in a name.
+// Names are read 16 bytes at a time; a tag holds little else.
+std::size_t nameEnd(const char* t, std::size_t j, std::size_t n) {
+#if defined(__SSE2__)
+    const __m128i top = _mm_set1_epi8(0x20);
+    for (; j + 16 <= n; j += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + j));
+        // Blanks and the other control bytes (at most 0x20), then the delimiters; a control
+        // byte that is no blank stands in a name, and is passed over below.
+        __m128i stop = _mm_cmpeq_epi8(_mm_max_epu8(v, top), top);
+        for (const char c : {'/', '>', '<', '"', '\'', '='})
+            stop = _mm_or_si128(stop, _mm_cmpeq_epi8(v, _mm_set1_epi8(c)));
+        for (auto mask = static_cast<unsigned>(_mm_movemask_epi8(stop)); mask != 0;
+             mask &= mask - 1) {
+            const std::size_t k = j + static_cast<unsigned>(__builtin_ctz(mask));
+            if (!isNameByte(t[k])) return k;
+        }
+    }
+#endif
+    while (j < n && isNameByte(t[j])) ++j;
+    return j;
+}
+
+// Where the quoted value from t[j] ends: its closing quote, a '<' (which may not stand in
+// it) or n, whichever comes first.
+std::size_t valueEnd(const char* t, std::size_t j, std::size_t n, char quote) {
+#if defined(__SSE2__)
+    const __m128i q = _mm_set1_epi8(quote), lt = _mm_set1_epi8('<');
+    for (; j + 16 <= n; j += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + j));
+        const auto mask = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, q), _mm_cmpeq_epi8(v, lt))));
+        if (mask != 0) return j + static_cast<unsigned>(__builtin_ctz(mask));
+    }
+#endif
+    while (j < n && t[j] != quote && t[j] != '<') ++j;
+    return j;
+}
 
 // The first 8 bytes of a name, little end first: for a prefix of 8 bytes or fewer, with its
 // size, the whole prefix.
@@ -130,6 +173,7 @@ void XmpReader::reset() {
     attrCount_ = 0;
     pi_.clear();
     bindings_.clear();
+    prefixes_.clear();
     stack_.clear();
     names_.clear();
     rdfDepth_ = 0;
@@ -316,7 +360,7 @@ std::size_t XmpReader::readTag(const char* t, std::size_t n) {
         return j + 1;
     }
     const std::size_t b = j;
-    while (j < n && isNameByte(t[j])) ++j;
+    j = nameEnd(t, j, n);
     if (j == n) return kMore;
     if (j == b || (!isSpace(t[j]) && t[j] != '/' && t[j] != '>')) return bad(j);
     const std::string_view qname(t + b, std::min(j - b, XmpLimits::kName));
@@ -334,7 +378,7 @@ std::size_t XmpReader::readTag(const char* t, std::size_t n) {
         }
         // name = "value"
         const std::size_t nb = j;
-        while (j < n && isNameByte(t[j])) ++j;
+        j = nameEnd(t, j, n);
         if (j == n) return kMore;
         if (j == nb) return bad(j);
         const std::string_view name(t + nb, std::min(j - nb, XmpLimits::kName));
@@ -346,12 +390,11 @@ std::size_t XmpReader::readTag(const char* t, std::size_t n) {
         if (j == n) return kMore;
         if (t[j] != '"' && t[j] != '\'') return bad(j);
         const std::size_t vb = j + 1;
-        const void* ve = std::memchr(t + vb, t[j], n - vb);
-        if (!ve) return kMore;
-        const std::string_view value(
-            t + vb, static_cast<std::size_t>(static_cast<const char*>(ve) - t) - vb);
-        if (value.find('<') != std::string_view::npos) return bad(j);
-        j = vb + value.size() + 1;
+        const std::size_t ve = valueEnd(t, vb, n, t[j]);
+        if (ve == n) return kMore;
+        if (t[ve] == '<') return bad(j);
+        const std::string_view value(t + vb, ve - vb);
+        j = ve + 1;
         if (attrCount_ < XmpLimits::kAttributes)
             attrs_[attrCount_++] = {name, value.substr(0, XmpLimits::kValue)};
     }
@@ -441,45 +484,61 @@ XmpReader::El XmpReader::resolve(std::string_view qname, bool element) const {
     const std::string_view local =
         colon == std::string_view::npos ? qname : qname.substr(colon + 1);
     // The local name first: most names are none the check reads, and need no namespace.
-    struct Known {
-        std::string_view local;
-        El el;
-        Ns ns;
-    };
-    static constexpr Known kRead[] = {
-        {"w", El::W, Ns::StDim},
-        {"h", El::H, Ns::StDim},
-        {"li", El::Li, Ns::Rdf},
-        {"RDF", El::Rdf, Ns::Rdf},
-        {"unit", El::Unit, Ns::StDim},
-        {"Fonts", El::Fonts, Ns::TPg},
-        {"NPages", El::Pages, Ns::TPg},
-        {"fontName", El::FontName, Ns::StFnt},
-        {"Manifest", El::Manifest, Ns::MM},
-        {"linkForm", El::LinkForm, Ns::StMfs},
-        {"filePath", El::FilePath, Ns::StRef},
-        {"PlateNames", El::PlateNames, Ns::TPg},
-        {"Description", El::Description, Ns::Rdf},
-        {"MaxPageSize", El::MaxPageSize, Ns::TPg},
-        {"HasVisibleOverprint", El::Overprint, Ns::TPg},
-        {"HasVisibleTransparency", El::Transparency, Ns::TPg},
-    };
     El el = El::Other;
     Ns want = Ns::Other;
-    for (const Known& k : kRead) {
-        if (k.local.size() == local.size() &&
-            std::memcmp(k.local.data(), local.data(), local.size()) == 0) {
-            el = k.el;
-            want = k.ns;
+    auto one = [&](El e, Ns ns) {
+        el = e;
+        want = ns;
+    };
+    switch (local.size()) {
+        case 1:
+            if (local[0] == 'w') one(El::W, Ns::StDim);
+            if (local[0] == 'h') one(El::H, Ns::StDim);
             break;
-        }
+        case 2:
+            if (is(local, "li")) one(El::Li, Ns::Rdf);
+            break;
+        case 3:
+            if (is(local, "RDF")) one(El::Rdf, Ns::Rdf);
+            break;
+        case 4:
+            if (is(local, "unit")) one(El::Unit, Ns::StDim);
+            break;
+        case 5:
+            if (is(local, "Fonts")) one(El::Fonts, Ns::TPg);
+            break;
+        case 6:
+            if (is(local, "NPages")) one(El::Pages, Ns::TPg);
+            break;
+        case 8:
+            if (is(local, "fontName")) one(El::FontName, Ns::StFnt);
+            if (is(local, "Manifest")) one(El::Manifest, Ns::MM);
+            if (is(local, "linkForm")) one(El::LinkForm, Ns::StMfs);
+            if (is(local, "filePath")) one(El::FilePath, Ns::StRef);
+            break;
+        case 10:
+            if (is(local, "PlateNames")) one(El::PlateNames, Ns::TPg);
+            break;
+        case 11:
+            if (is(local, "Description")) one(El::Description, Ns::Rdf);
+            if (is(local, "MaxPageSize")) one(El::MaxPageSize, Ns::TPg);
+            break;
+        case 19:
+            if (is(local, "HasVisibleOverprint")) one(El::Overprint, Ns::TPg);
+            break;
+        case 22:
+            if (is(local, "HasVisibleTransparency")) one(El::Transparency, Ns::TPg);
+            break;
+        default:
+            break;
     }
     if (el == El::Other) return el;
     // Then the namespace its prefix stands for, the innermost declaration first.
     const std::uint64_t head = headOf(prefix);
     for (auto b = bindings_.rbegin(); b != bindings_.rend(); ++b) {
-        if (b->head == head && b->prefix.size() == prefix.size() &&
-            (prefix.size() <= 8 || b->prefix == prefix))
+        if (b->head == head && b->prefixSize == prefix.size() &&
+            (prefix.size() <= 8 ||
+             std::memcmp(prefixes_.data() + b->prefix, prefix.data(), prefix.size()) == 0))
             return b->ns == want ? el : El::Other;
     }
     return El::Other;
@@ -512,7 +571,9 @@ void XmpReader::startTagDone(std::string_view qname, bool empty) {
         for (const auto& [u, id] : kKnown) {
             if (uri == u) ns = id;
         }
-        bindings_.push_back({std::string(prefix), headOf(prefix), ns});
+        bindings_.push_back({static_cast<std::uint32_t>(prefixes_.size()),
+                             static_cast<std::uint32_t>(prefix.size()), headOf(prefix), ns});
+        prefixes_.append(prefix);
     }
     Frame f{};
     f.name = static_cast<std::uint32_t>(names_.size());
@@ -544,7 +605,11 @@ void XmpReader::close() {
     const Frame f = stack_.back();
     if (stack_.size() == skimDepth_) skimDepth_ = 0;
     if (skimDepth_ == 0) onEnd();
-    bindings_.resize(f.bindings);
+    if (bindings_.size() != f.bindings) {
+        bindings_.resize(f.bindings);
+        prefixes_.resize(f.bindings == 0 ? 0
+                                         : bindings_.back().prefix + bindings_.back().prefixSize);
+    }
     names_.resize(f.name);
     stack_.pop_back();
     if (stack_.empty()) state_ = St::Done;

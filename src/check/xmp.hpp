@@ -99,8 +99,8 @@ private:
         std::string_view name, value;
     };
     struct Binding {
-        std::string prefix;
-        std::uint64_t head;  // its first 8 bytes, told apart without a call
+        std::uint32_t prefix, prefixSize;  // in prefixes_
+        std::uint64_t head;                // its first 8 bytes, told apart without a call
         Ns ns;
     };
     struct Frame {
@@ -155,6 +155,7 @@ private:
     std::size_t attrCount_ = 0;
     std::string pi_;
     std::vector<Binding> bindings_;
+    std::string prefixes_;  // the bindings' prefixes, end to end
     std::vector<Frame> stack_;
     std::string names_;  // the open elements' names
 
