@@ -172,6 +172,7 @@ void CheckReader::reset(std::shared_ptr<const CodePageTable> cp) {
     xmpFrom_ = 0;
     piece_ = {};
     limit_ = pos_ = skip_ = 0;
+    kept_.clear();
     dscFonts_.clear();
     dscFiles_.clear();
     dscProcess_.clear();
@@ -267,7 +268,6 @@ std::size_t CheckReader::marker(const char* p, std::size_t i, std::size_t n) {
             dsc_ = d;
             mode_ = Mode::Line;
             line_.clear();
-            resourceType_.clear();
             continuation_ = false;
             return i + text.size();
         }
@@ -291,15 +291,60 @@ void CheckReader::lineDone() {
         case Dsc::Box:
             box_ = std::string(v);
             return;
+        case Dsc::NeededResources:
+        case Dsc::DocumentFonts:
+        case Dsc::DocumentFiles:
+        case Dsc::ProcessColours:
+        case Dsc::CustomColours:
+            keepListLine(v);
+            break;
+        case Dsc::Count:
+            return;
+    }
+    mode_ = Mode::AfterLine;
+}
+
+void CheckReader::keepListLine(std::string_view v) {
+    if (kept_.size() + v.size() + 6 > kKept) readKeptLines(true, true, true);
+    const auto size = static_cast<std::uint32_t>(v.size());
+    const char record[6] = {static_cast<char>(dsc_),
+                            static_cast<char>(continuation_),
+                            static_cast<char>(size & 0xFF),
+                            static_cast<char>(size >> 8 & 0xFF),
+                            static_cast<char>(size >> 16 & 0xFF),
+                            static_cast<char>(size >> 24)};
+    kept_.append(record, sizeof record);
+    kept_.append(v);
+}
+
+void CheckReader::readKeptLines(bool fonts, bool files, bool plates) {
+    for (std::size_t at = 0; at < kept_.size();) {
+        const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(kept_[at + k]); };
+        const auto d = static_cast<Dsc>(byte(0));
+        const bool continuation = byte(1) != 0;
+        const std::size_t size =
+            byte(2) | byte(3) << 8 | byte(4) << 16 | std::size_t{byte(5)} << 24;
+        const std::string_view v(kept_.data() + at + 6, size);
+        at += 6 + size;
+        const bool wanted = d == Dsc::DocumentFiles                                ? files
+                            : d == Dsc::NeededResources || d == Dsc::DocumentFonts ? fonts
+                                                                                   : plates;
+        if (wanted) readListLine(d, v, continuation);
+    }
+    kept_.clear();
+}
+
+void CheckReader::readListLine(Dsc d, std::string_view v, bool continuation) {
+    switch (d) {
         case Dsc::NeededResources: {
             static constexpr std::string_view kTypes[] = {"font",    "file", "procset",
                                                           "pattern", "form", "encoding"};
+            // Every line names its resource type; a line that does not goes on with the last.
             words(v, words_);
             const auto& w = words_;
             std::size_t k = 0;
-            // Every line names its resource type; a line that does not goes on with the last.
-            if (!w.empty() && (!continuation_ || std::find(std::begin(kTypes), std::end(kTypes),
-                                                           w[0]) != std::end(kTypes))) {
+            if (!w.empty() && (!continuation || std::find(std::begin(kTypes), std::end(kTypes),
+                                                          w[0]) != std::end(kTypes))) {
                 resourceType_ = std::string(w[0]);
                 k = 1;
             }
@@ -323,10 +368,9 @@ void CheckReader::lineDone() {
         case Dsc::CustomColours:
             for (auto& name : texts(*cp_, v)) addDistinct(dscCustom_, std::move(name));
             break;
-        case Dsc::Count:
-            return;
+        default:
+            break;
     }
-    mode_ = Mode::AfterLine;
 }
 
 CheckResult CheckReader::finish() {
@@ -334,6 +378,7 @@ CheckResult CheckReader::finish() {
     if (xmpStarted_) xmp_.finish();
 
     const XmpFacts& x = xmp_.facts();
+    readKeptLines(!x.rdf, !x.manifest, !x.plates);
     CheckResult r;
     // A file with XMP says there its fonts, or that it has none.
     // Each list sized once: grown item by item, it would be moved at each doubling.

@@ -75,6 +75,12 @@ private:
     void feedXmp(const char* p, std::size_t end);
     std::size_t marker(const char* p, std::size_t i, std::size_t n);
     void lineDone();
+    // The lists of names a line gives: read only when the XMP does not say, at the end, from
+    // the lines kept; past kKept bytes of them, the lines kept so far are read at once.
+    static constexpr std::size_t kKept = 64u << 10;
+    void keepListLine(std::string_view v);
+    void readListLine(Dsc d, std::string_view v, bool continuation);
+    void readKeptLines(bool fonts, bool files, bool plates);
 
     std::shared_ptr<const CodePageTable> cp_;
     std::string head_;  // the file's first bytes, to tell an EPS
@@ -91,6 +97,8 @@ private:
     std::string_view piece_;
     std::size_t limit_ = 0, pos_ = 0, skip_ = 0;
 
+    // List lines, each: kind, whether a "%%+" line, size (4 bytes), text.
+    std::string kept_;
     std::vector<std::u16string> dscFonts_, dscFiles_, dscProcess_, dscCustom_;
     std::u16string colour_;
     // The bounding boxes as written: read only when the XMP gives no artboard.

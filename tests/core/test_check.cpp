@@ -221,6 +221,13 @@ TEST(Check, FontsFromXmpOrTheHeader) {
          "2: Helvetica, Times-Roman"},
         {kEps + "%%DocumentFonts:Helvetica-Bold\r", "1: Helvetica-Bold"},
         {kEps + "%%DocumentFonts: \r\n%%DocumentNeededResources: \r\n", ""},
+        // A line goes on with the last one's resource type, also across a long list.
+        {[] {
+             std::string s = kEps + "%%DocumentNeededResources: font A\r\n";
+             for (int k = 0; k < 20000; ++k) s += "%%+ A\r\n";
+             return s + "%%+ Z\r\n";
+         }(),
+         "2: A, Z"},
         // A file with XMP says there which fonts it uses, or that it uses none.
         {kEps + "%%DocumentFonts: Courier\r\n" + packet(""), ""},
         {kEps + packet(fonts), "3: A&B, Emoji😀😀&bogus;, Ryumin & Co™"},
