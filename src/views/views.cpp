@@ -97,6 +97,21 @@ bool processLetters(std::u16string_view s) {
     return !s.empty();
 }
 
+// Whether a 版 cell names a plate that is no process plate.
+bool hasSpotPlate(std::u16string_view cell) {
+    bool first = true;
+    for (std::size_t from = 0;;) {
+        const std::size_t at = cell.find(kPlateJoin, from);
+        const std::u16string_view part =
+            cell.substr(from, at == std::u16string_view::npos ? at : at - from);
+        // The letters of the process plates come first, when there are any.
+        if (!part.empty() && !(first && processLetters(part))) return true;
+        if (at == std::u16string_view::npos) return false;
+        first = false;
+        from = at + kPlateJoin.size();
+    }
+}
+
 // The plates of a 版 cell that are no process plate.
 std::vector<std::u16string_view> spotPlates(std::u16string_view cell) {
     std::vector<std::u16string_view> parts;
@@ -176,7 +191,7 @@ void marksOf(const std::vector<std::u16string>& row, const CheckRules& rules, Ma
     // A cell of process letters alone, or empty, has no spot colour; one name alone is one.
     const std::u16string_view plates = cell(kCheckPlates);
     if (!plates.empty() && !processLetters(plates) &&
-        (plates.find(kPlateJoin) == std::u16string_view::npos || !spotPlates(plates).empty()))
+        (plates.find(kPlateJoin) == std::u16string_view::npos || hasSpotPlate(plates)))
         mark(kCheckPlates, u"特色", [&] {
             return u"特色 " + joined(spotPlates(plates), u"、") +
                    u" が使われています。4 色印刷ではプロセスカラーに変換してください。";
@@ -202,6 +217,19 @@ void marksOf(const std::vector<std::u16string>& row, const CheckRules& rules, Ma
 }  // namespace
 
 std::string millimetreText(double mm) {
+    // Most sizes lie well clear of a tie between two tenths: those are written from the
+    // whole number of tenths, as the exact rounding would write them.
+    const double tenths = mm * 10;
+    if (mm > 0 && tenths < 1e9) {
+        const auto whole = static_cast<long long>(tenths + 0.5);
+        const double off = tenths - static_cast<double>(whole);
+        if (off > -0.499 && off < 0.499) {
+            std::string text = std::to_string(whole / 10);
+            text += '.';
+            text += static_cast<char>('0' + whole % 10);
+            return text;
+        }
+    }
     char buf[32];
     const auto r = std::to_chars(buf, buf + sizeof buf, mm, std::chars_format::fixed, 1);
     return std::string(buf, static_cast<std::size_t>(r.ptr - buf));
@@ -286,11 +314,12 @@ std::vector<std::u16string> checkWarnings(const std::vector<std::u16string>& row
 }
 
 std::u16string checkNotes(const std::vector<std::u16string>& row, const CheckRules& rules) {
-    std::vector<std::u16string> words;
-    words.reserve(kCheckColumns);
-    marksOf(row, rules,
-            [&](CheckColumn, std::u16string word, auto) { words.push_back(std::move(word)); });
-    return joined(words, u"、");
+    std::u16string notes;
+    marksOf(row, rules, [&](CheckColumn, const std::u16string& word, auto) {
+        if (!notes.empty()) notes += u"、";
+        notes += word;
+    });
+    return notes;
 }
 
 std::u16string nameCell(View view, const std::u16string& fileName) {

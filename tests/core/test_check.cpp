@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cmath>
+
 #include "check/check.hpp"
 #include "convlist/convlist.hpp"
 #include "inspect/inspect.hpp"
@@ -204,6 +207,31 @@ TEST(Check, ArtboardFromMaxPageSizeOrTheBoundingBox) {
     for (const auto& [bytes, size] : cases) {
         EXPECT_EQ(cell(cells(bytes, 1252), kCheckArtboard), size) << bytes;
     }
+}
+
+// Millimetres are written as the exact value rounded to a tenth, ties to even.
+TEST(Check, MillimetresRoundedExactly) {
+    auto exact = [](double v) {
+        char buf[64];
+        const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 1);
+        return std::string(buf, r.ptr);
+    };
+    std::vector<double> values = {0.0,
+                                  -0.0,
+                                  -2.5,
+                                  0.25,
+                                  0.35,
+                                  0.05,
+                                  2.45,
+                                  1e9,
+                                  1e12,
+                                  99999999.95,
+                                  595.2756 * 25.4 / 72,
+                                  841.8898 * 25.4 / 72};
+    for (int k = 0; k < 200000; ++k) values.push_back(k / 100.0);
+    for (int k = 0; k < 2000; ++k) values.push_back(std::nextafter(k * 0.05, 1e9));
+    for (int k = 0; k < 2000; ++k) values.push_back(std::nextafter(k * 0.05, 0.0));
+    for (const double v : values) ASSERT_EQ(millimetreText(v), exact(v)) << v;
 }
 
 TEST(Check, FontsFromXmpOrTheHeader) {
