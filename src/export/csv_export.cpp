@@ -59,6 +59,12 @@ void CsvStream::name(const platform::Path&, const std::u16string& fileName) {
 }
 
 void CsvStream::results(const InspectionResult& r) {
+    if (view_ == View::Check) {
+        // A check row's many cells keep their memory from row to row.
+        checkCellsInto(r, rules_, cells_);
+        cells_[kCheckName].swap(name_);
+        return write(cells_);
+    }
     std::vector<std::u16string> cells = resultCells(view_, r, rules_);
     cells.insert(cells.begin(), std::move(name_));
     write(cells);

@@ -49,6 +49,7 @@ private:
     const CodePageTable& cp_;
     CsvEncoding encoding_;
     std::u16string name_;
+    std::vector<std::u16string> cells_;  // the check row being written
     std::string bytes_, line_;
 };
 

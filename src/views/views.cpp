@@ -15,6 +15,12 @@ std::u16string ascii(std::string_view s) { return std::u16string(s.begin(), s.en
 
 std::u16string number(long long n) { return ascii(std::to_string(n)); }
 
+void appendNumber(std::u16string& out, long long n) {
+    char buf[24];
+    const auto r = std::to_chars(buf, buf + sizeof buf, n);
+    out.append(buf, r.ptr);
+}
+
 void appendMillimetres(std::u16string& out, double v) {
     const std::string text = millimetreText(v);
     out.append(text.begin(), text.end());
@@ -71,9 +77,9 @@ constexpr std::u16string_view kNo = u"なし";
 constexpr std::pair<std::u16string_view, char16_t> kProcess[] = {
     {u"Cyan", u'C'}, {u"Magenta", u'M'}, {u"Yellow", u'Y'}, {u"Black", u'K'}};
 
-// "CMYK", "K", "CMY + TCL RED", "PANTONE 185 C + DIC 156".
-std::u16string platesCell(const std::vector<std::u16string>& plates) {
-    std::u16string out;
+// "CMYK", "K", "CMY + TCL RED", "PANTONE 185 C + DIC 156", after what `out` holds.
+void appendPlates(std::u16string& out, const std::vector<std::u16string>& plates) {
+    const std::size_t start = out.size();
     for (const auto& [name, letter] : kProcess) {
         if (std::find(plates.begin(), plates.end(), name) != plates.end()) out.push_back(letter);
     }
@@ -81,10 +87,9 @@ std::u16string platesCell(const std::vector<std::u16string>& plates) {
         const bool process = std::any_of(std::begin(kProcess), std::end(kProcess),
                                          [&](const auto& k) { return k.first == p; });
         if (process) continue;
-        if (!out.empty()) out += kPlateJoin;
+        if (out.size() > start) out += kPlateJoin;
         out += p;
     }
-    return out;
 }
 
 // "CMYK", "K", "MY": process letters, each once, in their order.
@@ -127,26 +132,26 @@ std::vector<std::u16string_view> spotPlates(std::u16string_view cell) {
     return parts;
 }
 
-std::u16string yesNo(const std::optional<bool>& v) {
-    return v ? std::u16string(*v ? kYes : kNo) : std::u16string();
+std::u16string_view yesNo(const std::optional<bool>& v) {
+    return v ? (*v ? kYes : kNo) : std::u16string_view();
 }
 
 // The Illustrator version that last saved the file, by name, with its number when the
 // file gives one: %%AI8_CreatorVersion, else an Illustrator's xmp:CreatorTool.
-std::u16string appCell(const InspectionResult& r) {
+void appendApp(std::u16string& out, const InspectionResult& r) {
     const std::u16string_view ai8 = trimmed(r.ai8);
-    if (const auto v = parseVersionNumber(ai8))
-        return versionName(*v) + u" (" + versionNumberText(ai8) + u")";
-    if (const auto v = illustratorVersion(trimmed(r.creatorTool))) {
-        return v->number.empty() ? v->name : v->name + u" (" + v->number + u")";
+    auto withNumber = [&](std::u16string_view name, std::u16string_view number) {
+        out += name;
+        if (number.empty()) return;
+        out += u" (";
+        out += number;
+        out += u")";
+    };
+    if (const auto v = parseVersionNumber(ai8)) {
+        withNumber(versionName(*v), versionNumberText(ai8));
+    } else if (const auto tool = illustratorVersion(trimmed(r.creatorTool))) {
+        withNumber(tool->name, tool->number);
     }
-    return {};
-}
-
-// The format the file was saved in, by name, from the private header's %%Creator.
-std::u16string formatCell(const InspectionResult& r) {
-    const auto v = illustratorVersion(trimmed(r.creator));
-    return v ? v->name : std::u16string();
 }
 
 // Every mark of a row, in the columns' order: `mark(column, word, why)` for each, where
@@ -263,17 +268,38 @@ std::u16string spreadsheetText(std::u16string cell) {
     return cell;
 }
 
-std::vector<std::u16string> checkCells(const InspectionResult& r, const CheckRules& rules) {
+namespace {
+
+// The 注意 words of a row's marks, joined, after what `notes` holds; the marks read only
+// the cells before the 注意 cell, so it may be the row's own.
+void appendNotes(const std::vector<std::u16string>& row, const CheckRules& rules,
+                 std::u16string& notes) {
+    const std::size_t start = notes.size();
+    marksOf(row, rules, [&](CheckColumn, const std::u16string& word, auto) {
+        if (notes.size() > start) notes += u"、";
+        notes += word;
+    });
+}
+
+}  // namespace
+
+void checkCellsInto(const InspectionResult& r, const CheckRules& rules,
+                    std::vector<std::u16string>& row) {
     static const CheckResult kNone;
     const CheckResult& c = r.check ? *r.check : kNone;
-    std::vector<std::u16string> row(kCheckColumns);
+    row.resize(kCheckColumns);
+    for (std::size_t k = kCheckFonts; k < kCheckColumns; ++k) row[k].clear();
     if (!c.fonts.empty()) {
-        std::u16string& fonts = row[kCheckFonts] = number(static_cast<long long>(c.fonts.size()));
+        std::u16string& fonts = row[kCheckFonts];
+        appendNumber(fonts, static_cast<long long>(c.fonts.size()));
         fonts += u": ";
         join(fonts, c.fonts);
     }
-    row[kCheckLinks] =
-        number(r.links.present) + u" / " + number(r.links.total) + std::u16string(kLinksUnit);
+    std::u16string& links = row[kCheckLinks];
+    appendNumber(links, r.links.present);
+    links += u" / ";
+    appendNumber(links, r.links.total);
+    links += kLinksUnit;
     join(row[kCheckMissing], r.links.missing);
     row[kCheckColour] = c.colourMode;
     if (c.widthMm && c.heightMm) {
@@ -283,14 +309,20 @@ std::vector<std::u16string> checkCells(const InspectionResult& r, const CheckRul
         appendMillimetres(size, *c.heightMm);
         size += u" mm";
     }
-    row[kCheckPlates] = platesCell(c.plates);
+    appendPlates(row[kCheckPlates], c.plates);
     row[kCheckTransparency] = yesNo(c.transparency);
     row[kCheckOverprint] = yesNo(c.overprint);
-    if (c.artboards) row[kCheckArtboardCount] = number(*c.artboards);
-    row[kCheckApp] = appCell(r);
-    row[kCheckFormat] = formatCell(r);
-    for (auto& cell : row) makeSpreadsheetText(cell);
-    row[kCheckNotes] = checkNotes(row, rules);
+    if (c.artboards) appendNumber(row[kCheckArtboardCount], *c.artboards);
+    appendApp(row[kCheckApp], r);
+    // The format the file was saved in, by name, from the private header's %%Creator.
+    if (const auto v = illustratorVersion(trimmed(r.creator))) row[kCheckFormat] = v->name;
+    for (std::size_t k = kCheckFonts; k < kCheckNotes; ++k) makeSpreadsheetText(row[k]);
+    appendNotes(row, rules, row[kCheckNotes]);
+}
+
+std::vector<std::u16string> checkCells(const InspectionResult& r, const CheckRules& rules) {
+    std::vector<std::u16string> row;
+    checkCellsInto(r, rules, row);
     row.erase(row.begin());
     return row;
 }
@@ -315,10 +347,7 @@ std::vector<std::u16string> checkWarnings(const std::vector<std::u16string>& row
 
 std::u16string checkNotes(const std::vector<std::u16string>& row, const CheckRules& rules) {
     std::u16string notes;
-    marksOf(row, rules, [&](CheckColumn, const std::u16string& word, auto) {
-        if (!notes.empty()) notes += u"、";
-        notes += word;
-    });
+    appendNotes(row, rules, notes);
     return notes;
 }
 

@@ -45,6 +45,10 @@ struct CheckRules {
 // The check view's cells after the file name, in the columns' order, the 注意 cell last.
 // Cells never begin with a character a spreadsheet would read as a formula.
 std::vector<std::u16string> checkCells(const InspectionResult& r, const CheckRules& rules);
+// The same cells written into a whole row, after its name cell, which is left as it is; the
+// row's cells keep their memory from the row before.
+void checkCellsInto(const InspectionResult& r, const CheckRules& rules,
+                    std::vector<std::u16string>& row);
 
 // Why a cell of a check row needs a look, per column (empty: nothing to say): live text in
 // the fonts cell, missing links in the links cells, RGB in the colour cell, a spot colour
