@@ -178,8 +178,8 @@ void CheckReader::reset(std::shared_ptr<const CodePageTable> cp) {
     dscProcess_.clear();
     dscCustom_.clear();
     colour_.clear();
-    hiRes_.reset();
-    box_.reset();
+    hiRes_.clear();
+    box_.clear();
 }
 
 std::size_t CheckReader::busy(const char* p, std::size_t i, std::size_t to, std::size_t avail) {
@@ -286,10 +286,10 @@ void CheckReader::lineDone() {
             colour_ = v == "1" ? u"RGB" : v == "2" ? u"CMYK" : u"";
             return;
         case Dsc::HiResBox:
-            hiRes_ = std::string(v);
+            hiRes_.assign(v);
             return;
         case Dsc::Box:
-            box_ = std::string(v);
+            box_.assign(v);
             return;
         case Dsc::NeededResources:
         case Dsc::DocumentFonts:
@@ -414,8 +414,8 @@ CheckResult CheckReader::finish() {
         r.widthMm = *w * *mm;
         r.heightMm = *h * *mm;
     } else if (isEps(head_)) {
-        auto b = hiRes_ ? boxSize(*hiRes_) : std::nullopt;
-        if (!b && box_) b = boxSize(*box_);
+        auto b = boxSize(hiRes_);
+        if (!b) b = boxSize(box_);
         if (b) {
             r.widthMm = b->first * kMmPerPoint;
             r.heightMm = b->second * kMmPerPoint;

@@ -101,8 +101,9 @@ private:
     std::string kept_;
     std::vector<std::u16string> dscFonts_, dscFiles_, dscProcess_, dscCustom_;
     std::u16string colour_;
-    // The bounding boxes as written: read only when the XMP gives no artboard.
-    std::optional<std::string> hiRes_, box_;
+    // The bounding boxes as written: read only when the XMP gives no artboard; an empty one
+    // says nothing, as one not written.
+    std::string hiRes_, box_;
 };
 
 // The last name of a linked path in Windows, macOS (also the old ':' form) or UNC form.
