@@ -43,24 +43,7 @@ constexpr auto kNameBytes = [] {
 bool isNameByte(char c) { return kNameBytes[static_cast<unsigned char>(c)]; }
 
 // Where the name from t[j] ends: the first place before n whose byte cannot stand in a name.
-// Names are read 16 bytes at a time; a tag holds little else.
 std::size_t nameEnd(const char* t, std::size_t j, std::size_t n) {
-#if defined(__SSE2__)
-    const __m128i top = _mm_set1_epi8(0x20);
-    for (; j + 16 <= n; j += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + j));
-        // Blanks and the other control bytes (at most 0x20), then the delimiters; a control
-        // byte that is no blank stands in a name, and is passed over below.
-        __m128i stop = _mm_cmpeq_epi8(_mm_max_epu8(v, top), top);
-        for (const char c : {'/', '>', '<', '"', '\'', '='})
-            stop = _mm_or_si128(stop, _mm_cmpeq_epi8(v, _mm_set1_epi8(c)));
-        for (auto mask = static_cast<unsigned>(_mm_movemask_epi8(stop)); mask != 0;
-             mask &= mask - 1) {
-            const std::size_t k = j + static_cast<unsigned>(__builtin_ctz(mask));
-            if (!isNameByte(t[k])) return k;
-        }
-    }
-#endif
     while (j < n && isNameByte(t[j])) ++j;
     return j;
 }
@@ -234,11 +217,17 @@ std::size_t XmpReader::feed(const char* p, std::size_t n) {
 std::size_t XmpReader::text(const char* p, std::size_t i, std::size_t n) {
     // Text and the tags that lie whole in the piece, read in one go.
     while (state_ == St::Text) {
-        const void* lt = std::memchr(p + i, '<', n - i);
-        const std::size_t end = lt ? static_cast<std::size_t>(static_cast<const char*>(lt) - p) : n;
+        // Between tags there is mostly a line break or a short value: its first bytes are
+        // looked at before a call.
+        std::size_t end = i;
+        while (end < n && end - i < 16 && p[end] != '<') ++end;
+        if (end < n && p[end] != '<') {
+            const void* lt = std::memchr(p + end, '<', n - end);
+            end = lt ? static_cast<std::size_t>(static_cast<const char*>(lt) - p) : n;
+        }
         if (field_ != Field::None && stack_.size() == fieldDepth_)
             appendCapped(text_, p + i, end - i);
-        if (!lt) return n;
+        if (end == n) return n;
         if (end + 1 == n) {
             state_ = St::Lt;
             return n;
@@ -575,20 +564,20 @@ void XmpReader::startTagDone(std::string_view qname, bool empty) {
                              static_cast<std::uint32_t>(prefix.size()), headOf(prefix), ns});
         prefixes_.append(prefix);
     }
-    Frame f{};
-    f.name = static_cast<std::uint32_t>(names_.size());
-    f.nameSize = static_cast<std::uint32_t>(qname.size());
-    f.bindings = static_cast<std::uint32_t>(before);
-    f.el = skimmed ? El::Other : resolve(qname, true);
+    // The frame made whole at once: filled in field by field, its last bytes were read back
+    // before their writes had landed, which stalled every start tag.
+    const El el = skimmed ? El::Other : resolve(qname, true);
+    stack_.push_back({static_cast<std::uint32_t>(names_.size()),
+                      static_cast<std::uint32_t>(qname.size()), static_cast<std::uint32_t>(before),
+                      el});
     names_.append(qname);
-    stack_.push_back(f);
     if (!skimmed) {
-        onStart(f.el);
+        onStart(el);
         // Below the document's description, outside every list and value it reads, nothing
         // counts: not the placed documents' values in a pantry either.
         const std::size_t d = stack_.size();
         if (rdfDepth_ != 0 && d > rdfDepth_ && ctx_ == Ctx::None && field_ == Field::None &&
-            !(d == rdfDepth_ + 1 && f.el == El::Description))
+            !(d == rdfDepth_ + 1 && el == El::Description))
             skimDepth_ = d;
     }
     if (empty) close();
