@@ -474,11 +474,12 @@ std::optional<std::vector<std::u16string>> regularFilesIn(const platform::Path& 
     if (listing.entries.size() > LinkFolders::kMostFiles) return std::nullopt;
     using Kind = platform::FolderEntry::Kind;
     std::vector<std::u16string> names;
+    names.reserve(listing.entries.size());
     for (const platform::FolderEntry& e : listing.entries) {
         // A link counts when it leads to a file, as a path to it would.
         if (e.kind == Kind::File ||
             (e.kind == Kind::Link && platform::regularFileExists(folder / e.name)))
-            names.push_back(platform::pathText(e.name));
+            names.push_back(platform::nameText(e.name));
     }
     return names;
 }

@@ -286,10 +286,10 @@ Visit visit(platform::Path folder, platform::FolderListing listing) {
     };
     std::vector<Keyed> keyed;
     keyed.reserve(listing.entries.size());
-    for (auto& e : listing.entries) keyed.push_back({platform::pathText(e.name), std::move(e)});
+    for (auto& e : listing.entries) keyed.push_back({platform::nameText(e.name), std::move(e)});
     // Names that decode alike (bytes that are no UTF-8) keep an order of their own.
     std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
-        return a.key != b.key ? a.key < b.key : a.entry.name.native() < b.entry.name.native();
+        return a.key != b.key ? a.key < b.key : a.entry.name < b.entry.name;
     });
     Visit v{std::move(folder), {}, 0};
     v.entries.reserve(keyed.size());

@@ -68,6 +68,8 @@ std::vector<int> supportedCodePages();
 // ---- paths ----
 // The text of a path as the program shows it (UTF-16; on POSIX the bytes as UTF-8).
 std::u16string pathText(const Path& p);
+// The same of a name in the system's own form, as a folder's listing gives it.
+std::u16string nameText(const Path::string_type& name);
 Path pathFromText(std::u16string_view text);
 // A file as messages name it: its full path (as given when that cannot be had), UTF-8.
 std::string shownPath(const Path& p);
@@ -116,7 +118,9 @@ Same sameFile(const Path& a, const Path& b);
 // junction or any other reparse point that stands for another name.
 struct FolderEntry {
     enum class Kind { File, Folder, Link, Other };
-    Path name;
+    // In the system's own form: a folder of many files is listed without making a path of
+    // each name.
+    Path::string_type name;
     Kind kind = Kind::Other;
 };
 struct FolderListing {

@@ -119,7 +119,9 @@ std::size_t InputFile::readAt(std::uint64_t offset, char* buffer, std::size_t le
     return got;
 }
 
-std::u16string pathText(const Path& p) { return fromUtf8(p.native()); }
+std::u16string pathText(const Path& p) { return nameText(p.native()); }
+
+std::u16string nameText(const Path::string_type& name) { return fromUtf8(name); }
 
 std::u16string detail::plainFullPath(const Path& p) { return pathText(absoluteOrGiven(p)); }
 
@@ -196,7 +198,7 @@ FolderListing listFolder(const Path& folder, bool followLink) {
         if (type == DT_REG) kind = Kind::File;
         if (type == DT_DIR) kind = Kind::Folder;
         if (type == DT_LNK) kind = Kind::Link;
-        out.entries.push_back({Path(std::string(name)), kind});
+        out.entries.push_back({std::string(name), kind});
     }
     return out;
 }

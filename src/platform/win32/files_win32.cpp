@@ -73,7 +73,9 @@ using win32::Handle;
 
 // ---- paths ----
 
-std::u16string pathText(const Path& p) { return win32::u16(p.native()); }
+std::u16string pathText(const Path& p) { return nameText(p.native()); }
+
+std::u16string nameText(const Path::string_type& name) { return win32::u16(name); }
 
 Path pathFromText(std::u16string_view text) { return Path(win32::wide(text)); }
 
@@ -385,7 +387,7 @@ FolderListing listFolder(const Path& folder, bool followLink) {
         } else if (a & FILE_ATTRIBUTE_DEVICE) {
             kind = Kind::Other;
         }
-        out.entries.push_back({Path(std::wstring(n)), kind});
+        out.entries.push_back({std::wstring(n), kind});
     } while (FindNextFileW(search, &found) || (code = GetLastError()) != ERROR_NO_MORE_FILES);
     FindClose(search);
     if (code != ERROR_NO_MORE_FILES) fail(code);

@@ -38,7 +38,7 @@ TEST(PosixFolders, EntriesByKindWithoutFollowingLinks) {
     using Kind = pf::FolderEntry::Kind;
     const pf::FolderListing listing = pf::listFolder(dir.path(), false);
     std::map<std::string, Kind> kinds;
-    for (const auto& e : listing.entries) kinds[e.name.string()] = e.kind;
+    for (const auto& e : listing.entries) kinds[e.name] = e.kind;
     EXPECT_EQ(kinds, (std::map<std::string, Kind>{{"a.ai", Kind::File},
                                                   {"sub", Kind::Folder},
                                                   {"to-file.ai", Kind::Link},
