@@ -196,6 +196,11 @@ private:
         const __m256i v0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
         const __m256i isPct = _mm256_cmpeq_epi8(v0, _mm256_set1_epi8('%'));
         const __m256i isLt = _mm256_cmpeq_epi8(v0, _mm256_set1_epi8('<'));
+        if constexpr (kCheck) {
+            // Most blocks hold neither: the check's extra followers cost nothing there.
+            const __m256i any = _mm256_or_si256(isPct, isLt);
+            if (_mm256_testz_si256(any, any)) return 0;
+        }
         const __m256i v1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 1));
         __m256i afterPct, afterLt;
         if constexpr (kCheck) {
@@ -254,6 +259,7 @@ private:
         for (; i + 16 <= limit && i + 16 + (kCheck ? 3 : 1) <= n; i += 16) {
             const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
             const __m128i isPct = _mm_cmpeq_epi8(v0, pct), isLt = _mm_cmpeq_epi8(v0, lt);
+            if (kCheck && _mm_movemask_epi8(_mm_or_si128(isPct, isLt)) == 0) continue;
             const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 1));
             __m128i afterPct = _mm_or_si128(_mm_cmpeq_epi8(v1, pct), _mm_cmpeq_epi8(v1, bang));
             __m128i afterLt = _mm_or_si128(_mm_cmpeq_epi8(v1, x), _mm_cmpeq_epi8(v1, slash));
