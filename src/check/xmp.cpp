@@ -217,17 +217,11 @@ std::size_t XmpReader::feed(const char* p, std::size_t n) {
 std::size_t XmpReader::text(const char* p, std::size_t i, std::size_t n) {
     // Text and the tags that lie whole in the piece, read in one go.
     while (state_ == St::Text) {
-        // Between tags there is mostly a line break or a short value: its first bytes are
-        // looked at before a call.
-        std::size_t end = i;
-        while (end < n && end - i < 16 && p[end] != '<') ++end;
-        if (end < n && p[end] != '<') {
-            const void* lt = std::memchr(p + end, '<', n - end);
-            end = lt ? static_cast<std::size_t>(static_cast<const char*>(lt) - p) : n;
-        }
+        const void* lt = std::memchr(p + i, '<', n - i);
+        const std::size_t end = lt ? static_cast<std::size_t>(static_cast<const char*>(lt) - p) : n;
         if (field_ != Field::None && stack_.size() == fieldDepth_)
             appendCapped(text_, p + i, end - i);
-        if (end == n) return n;
+        if (!lt) return n;
         if (end + 1 == n) {
             state_ = St::Lt;
             return n;
