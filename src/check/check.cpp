@@ -305,14 +305,10 @@ void CheckReader::lineDone() {
 }
 
 void CheckReader::keepListLine(std::string_view v) {
-    if (kept_.size() + v.size() + 6 > kKept) readKeptLines(true, true, true);
-    const auto size = static_cast<std::uint32_t>(v.size());
-    const char record[6] = {static_cast<char>(dsc_),
-                            static_cast<char>(continuation_),
-                            static_cast<char>(size & 0xFF),
-                            static_cast<char>(size >> 8 & 0xFF),
-                            static_cast<char>(size >> 16 & 0xFF),
-                            static_cast<char>(size >> 24)};
+    static_assert(kLine < 0x10000, "a kept line's size takes two bytes");
+    if (kept_.size() + v.size() + 4 > kKept) readKeptLines(true, true, true);
+    const char record[4] = {static_cast<char>(dsc_), static_cast<char>(continuation_),
+                            static_cast<char>(v.size() & 0xFF), static_cast<char>(v.size() >> 8)};
     kept_.append(record, sizeof record);
     kept_.append(v);
 }
@@ -322,10 +318,9 @@ void CheckReader::readKeptLines(bool fonts, bool files, bool plates) {
         const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(kept_[at + k]); };
         const auto d = static_cast<Dsc>(byte(0));
         const bool continuation = byte(1) != 0;
-        const std::size_t size =
-            byte(2) | byte(3) << 8 | byte(4) << 16 | std::size_t{byte(5)} << 24;
-        const std::string_view v(kept_.data() + at + 6, size);
-        at += 6 + size;
+        const std::size_t size = std::size_t{byte(2)} | std::size_t{byte(3)} << 8;
+        const std::string_view v(kept_.data() + at + 4, size);
+        at += 4 + size;
         const bool wanted = d == Dsc::DocumentFiles                                ? files
                             : d == Dsc::NeededResources || d == Dsc::DocumentFonts ? fonts
                                                                                    : plates;

@@ -97,7 +97,7 @@ private:
     std::string_view piece_;
     std::size_t limit_ = 0, pos_ = 0, skip_ = 0;
 
-    // List lines, each: kind, whether a "%%+" line, size (4 bytes), text.
+    // List lines, each: kind, whether a "%%+" line, size (2 bytes, low first), text.
     std::string kept_;
     std::vector<std::u16string> dscFonts_, dscFiles_, dscProcess_, dscCustom_;
     std::u16string colour_;
