@@ -7,11 +7,34 @@
 #include <string_view>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace morvane {
 
 // UTF conversions that never fail: invalid input becomes U+FFFD.
 std::u16string fromUtf8(std::string_view s);
 std::string toUtf8(std::u16string_view s);
+
+// Where the first byte a or b stands in s, or npos; 16 bytes at a time where the processor
+// can. Inline: most runs searched are short, and a call would cost more than the search.
+inline std::size_t findEither(std::string_view s, char a, char b) {
+    const std::size_t n = s.size();
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i va = _mm_set1_epi8(a), vb = _mm_set1_epi8(b);
+    for (; i + 16 <= n; i += 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i));
+        const auto mask = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(x, va), _mm_cmpeq_epi8(x, vb))));
+        if (mask != 0) return i + static_cast<unsigned>(__builtin_ctz(mask));
+    }
+#endif
+    for (; i < n; ++i)
+        if (s[i] == a || s[i] == b) return i;
+    return std::string_view::npos;
+}
 
 // A Windows code page as two tables. Both platform backends fill it from the system's own
 // conversion, so decoding and encoding are the same code everywhere.

@@ -7,10 +7,6 @@
 
 #include "base/text.hpp"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace morvane {
 
 namespace {
@@ -51,17 +47,8 @@ std::size_t nameEnd(const char* t, std::size_t j, std::size_t n) {
 // Where the quoted value from t[j] ends: its closing quote, a '<' (which may not stand in
 // it) or n, whichever comes first.
 std::size_t valueEnd(const char* t, std::size_t j, std::size_t n, char quote) {
-#if defined(__SSE2__)
-    const __m128i q = _mm_set1_epi8(quote), lt = _mm_set1_epi8('<');
-    for (; j + 16 <= n; j += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + j));
-        const auto mask = static_cast<unsigned>(
-            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, q), _mm_cmpeq_epi8(v, lt))));
-        if (mask != 0) return j + static_cast<unsigned>(__builtin_ctz(mask));
-    }
-#endif
-    while (j < n && t[j] != quote && t[j] != '<') ++j;
-    return j;
+    const std::size_t k = findEither(std::string_view(t + j, n - j), quote, '<');
+    return k == std::string_view::npos ? n : j + k;
 }
 
 // The first 8 bytes of a name, little end first: for a prefix of 8 bytes or fewer, with its
@@ -467,53 +454,38 @@ XmpReader::El XmpReader::resolve(std::string_view qname, bool element) const {
     const std::string_view local =
         colon == std::string_view::npos ? qname : qname.substr(colon + 1);
     // The local name first: most names are none the check reads, and need no namespace.
+    struct Known {
+        std::string_view local;
+        El el;
+        Ns ns;
+    };
+    static constexpr Known kRead[] = {
+        {"w", El::W, Ns::StDim},
+        {"h", El::H, Ns::StDim},
+        {"li", El::Li, Ns::Rdf},
+        {"RDF", El::Rdf, Ns::Rdf},
+        {"unit", El::Unit, Ns::StDim},
+        {"Fonts", El::Fonts, Ns::TPg},
+        {"NPages", El::Pages, Ns::TPg},
+        {"fontName", El::FontName, Ns::StFnt},
+        {"Manifest", El::Manifest, Ns::MM},
+        {"linkForm", El::LinkForm, Ns::StMfs},
+        {"filePath", El::FilePath, Ns::StRef},
+        {"PlateNames", El::PlateNames, Ns::TPg},
+        {"Description", El::Description, Ns::Rdf},
+        {"MaxPageSize", El::MaxPageSize, Ns::TPg},
+        {"HasVisibleOverprint", El::Overprint, Ns::TPg},
+        {"HasVisibleTransparency", El::Transparency, Ns::TPg},
+    };
     El el = El::Other;
     Ns want = Ns::Other;
-    auto one = [&](El e, Ns ns) {
-        el = e;
-        want = ns;
-    };
-    switch (local.size()) {
-        case 1:
-            if (local[0] == 'w') one(El::W, Ns::StDim);
-            if (local[0] == 'h') one(El::H, Ns::StDim);
+    for (const Known& k : kRead) {
+        if (k.local.size() == local.size() &&
+            std::memcmp(k.local.data(), local.data(), local.size()) == 0) {
+            el = k.el;
+            want = k.ns;
             break;
-        case 2:
-            if (is(local, "li")) one(El::Li, Ns::Rdf);
-            break;
-        case 3:
-            if (is(local, "RDF")) one(El::Rdf, Ns::Rdf);
-            break;
-        case 4:
-            if (is(local, "unit")) one(El::Unit, Ns::StDim);
-            break;
-        case 5:
-            if (is(local, "Fonts")) one(El::Fonts, Ns::TPg);
-            break;
-        case 6:
-            if (is(local, "NPages")) one(El::Pages, Ns::TPg);
-            break;
-        case 8:
-            if (is(local, "fontName")) one(El::FontName, Ns::StFnt);
-            if (is(local, "Manifest")) one(El::Manifest, Ns::MM);
-            if (is(local, "linkForm")) one(El::LinkForm, Ns::StMfs);
-            if (is(local, "filePath")) one(El::FilePath, Ns::StRef);
-            break;
-        case 10:
-            if (is(local, "PlateNames")) one(El::PlateNames, Ns::TPg);
-            break;
-        case 11:
-            if (is(local, "Description")) one(El::Description, Ns::Rdf);
-            if (is(local, "MaxPageSize")) one(El::MaxPageSize, Ns::TPg);
-            break;
-        case 19:
-            if (is(local, "HasVisibleOverprint")) one(El::Overprint, Ns::TPg);
-            break;
-        case 22:
-            if (is(local, "HasVisibleTransparency")) one(El::Transparency, Ns::TPg);
-            break;
-        default:
-            break;
+        }
     }
     if (el == El::Other) return el;
     // Then the namespace its prefix stands for, the innermost declaration first.

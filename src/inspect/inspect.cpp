@@ -433,23 +433,7 @@ public:
     }
 
 private:
-    static std::size_t findBreak(std::string_view v) {
-        const u8* p = bytesOf(v);
-        const std::size_t n = v.size();
-        std::size_t i = 0;
-#if defined(__SSE2__)
-        const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
-        for (; i + 16 <= n; i += 16) {
-            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-            const unsigned mask = static_cast<unsigned>(
-                _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(x, cr), _mm_cmpeq_epi8(x, lf))));
-            if (mask != 0) return i + static_cast<unsigned>(__builtin_ctz(mask));
-        }
-#endif
-        for (; i < n; ++i)
-            if (isBreak(p[i])) return i;
-        return npos;
-    }
+    static std::size_t findBreak(std::string_view v) { return findEither(v, '\r', '\n'); }
 
     Source& src_;
     const CodePageTable& cp_;
