@@ -173,6 +173,7 @@ void CheckReader::reset(std::shared_ptr<const CodePageTable> cp) {
     piece_ = {};
     limit_ = pos_ = skip_ = 0;
     kept_.clear();
+    keptText_.clear();
     dscFonts_.clear();
     dscFiles_.clear();
     dscProcess_.clear();
@@ -305,28 +306,23 @@ void CheckReader::lineDone() {
 }
 
 void CheckReader::keepListLine(std::string_view v) {
-    static_assert(kLine < 0x10000, "a kept line's size takes two bytes");
-    if (kept_.size() + v.size() + 4 > kKept) readKeptLines(true, true, true);
-    const char record[4] = {static_cast<char>(dsc_), static_cast<char>(continuation_),
-                            static_cast<char>(v.size() & 0xFF), static_cast<char>(v.size() >> 8)};
-    kept_.append(record, sizeof record);
-    kept_.append(v);
+    // Empty lines take room too: their records count.
+    if (keptText_.size() + v.size() + (kept_.size() + 1) * sizeof(KeptLine) > kKept)
+        readKeptLines(true, true, true);
+    kept_.push_back({dsc_, continuation_, keptText_.size(), v.size()});
+    keptText_.append(v);
 }
 
 void CheckReader::readKeptLines(bool fonts, bool files, bool plates) {
-    for (std::size_t at = 0; at < kept_.size();) {
-        const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(kept_[at + k]); };
-        const auto d = static_cast<Dsc>(byte(0));
-        const bool continuation = byte(1) != 0;
-        const std::size_t size = std::size_t{byte(2)} | std::size_t{byte(3)} << 8;
-        const std::string_view v(kept_.data() + at + 4, size);
-        at += 4 + size;
-        const bool wanted = d == Dsc::DocumentFiles                                ? files
-                            : d == Dsc::NeededResources || d == Dsc::DocumentFonts ? fonts
-                                                                                   : plates;
-        if (wanted) readListLine(d, v, continuation);
+    for (const KeptLine& k : kept_) {
+        const bool wanted = k.dsc == Dsc::DocumentFiles                                    ? files
+                            : k.dsc == Dsc::NeededResources || k.dsc == Dsc::DocumentFonts ? fonts
+                                                                                           : plates;
+        if (wanted)
+            readListLine(k.dsc, std::string_view(keptText_).substr(k.at, k.size), k.continuation);
     }
     kept_.clear();
+    keptText_.clear();
 }
 
 void CheckReader::readListLine(Dsc d, std::string_view v, bool continuation) {

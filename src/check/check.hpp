@@ -97,8 +97,14 @@ private:
     std::string_view piece_;
     std::size_t limit_ = 0, pos_ = 0, skip_ = 0;
 
-    // List lines, each: kind, whether a "%%+" line, size (2 bytes, low first), text.
-    std::string kept_;
+    // List lines as written, their text end to end in keptText_.
+    struct KeptLine {
+        Dsc dsc;
+        bool continuation;  // a "%%+" line
+        std::size_t at, size;
+    };
+    std::vector<KeptLine> kept_;
+    std::string keptText_;
     std::vector<std::u16string> dscFonts_, dscFiles_, dscProcess_, dscCustom_;
     std::u16string colour_;
     // The bounding boxes as written: read only when the XMP gives no artboard; an empty one

@@ -10,12 +10,10 @@ namespace morvane {
 
 namespace {
 
-// One row as the export writes it, CR LF ended; `line` is room for its text, kept from
-// row to row.
+// One row as the export writes it, CR LF ended.
 void appendLine(std::span<const std::u16string> cells, const CodePageTable& cp,
-                CsvEncoding encoding, std::string& bytes, std::u16string& line) {
-    line.clear();
-    appendCommaText(cells, line);
+                CsvEncoding encoding, std::string& bytes) {
+    const std::u16string line = CommaText(cells);
     if (encoding == CsvEncoding::Ansi) {
         encodeAppend(cp, line, bytes);
     } else {
@@ -34,9 +32,7 @@ std::string exportBytes(const Table& view, const CodePageTable& cp, CsvEncoding 
         for (const auto& cell : view.rowCells(r)) units += cell.size() + 3;
     std::string bytes;
     bytes.reserve(units * (encoding == CsvEncoding::Ansi ? 2 : 3));
-    std::u16string line;
-    for (int r = 0; r < view.rowCount(); ++r)
-        appendLine(view.rowCells(r), cp, encoding, bytes, line);
+    for (int r = 0; r < view.rowCount(); ++r) appendLine(view.rowCells(r), cp, encoding, bytes);
     return bytes;
 }
 
@@ -48,7 +44,7 @@ void exportView(const Table& view, const platform::Path& path, const CodePageTab
 CsvStream::CsvStream(View view, const Table& list, CheckRules rules, const CodePageTable& cp,
                      CsvEncoding encoding)
     : view_(view), list_(list), rules_(std::move(rules)), cp_(cp), encoding_(encoding) {
-    appendLine(makeView(view).rowCells(0), cp_, encoding_, bytes_, text_);
+    appendLine(makeView(view).rowCells(0), cp_, encoding_, bytes_);
 }
 
 void CsvStream::reserveRows(std::size_t rows) {
@@ -63,15 +59,10 @@ void CsvStream::name(const platform::Path&, const std::u16string& fileName) {
 }
 
 void CsvStream::results(const InspectionResult& r) {
-    if (view_ == View::Check) {
-        // A check row's many cells keep their memory from row to row.
-        checkCellsInto(r, rules_, cells_);
-        cells_[kCheckName].swap(name_);
-        return write(cells_);
-    }
-    std::vector<std::u16string> cells = resultCells(view_, r, rules_);
-    cells.insert(cells.begin(), std::move(name_));
-    write(cells);
+    // The row's cells keep their memory from row to row.
+    resultCellsInto(view_, r, rules_, cells_);
+    cells_[0].swap(name_);
+    write(cells_);
 }
 
 void CsvStream::done() {
@@ -86,7 +77,7 @@ void CsvStream::write(std::vector<std::u16string>& cells) {
             if (const std::u16string* to = list_.converted(cells[c])) cells[c] = *to;
     // The row is added whole or not at all: a want of memory fails the file, not the text.
     line_.clear();
-    appendLine(cells, cp_, encoding_, line_, text_);
+    appendLine(cells, cp_, encoding_, line_);
     bytes_ += line_;
 }
 

@@ -49,8 +49,7 @@ private:
     const CodePageTable& cp_;
     CsvEncoding encoding_;
     std::u16string name_;
-    std::vector<std::u16string> cells_;  // the check row being written
-    std::u16string text_;                // a row's text before it is encoded
+    std::vector<std::u16string> cells_;  // the row being written
     std::string bytes_, line_;
 };
 

@@ -11,18 +11,10 @@ bool needsQuotes(std::u16string_view f) {
 }  // namespace
 
 std::u16string CommaText(std::span<const std::u16string> fields) {
-    std::u16string line;
-    appendCommaText(fields, line);
-    return line;
-}
-
-void appendCommaText(std::span<const std::u16string> fields, std::u16string& line) {
-    if (fields.size() == 1 && fields[0].empty()) {
-        line += u"\"\"";
-        return;
-    }
-    std::size_t size = line.size() + fields.size();
+    if (fields.size() == 1 && fields[0].empty()) return u"\"\"";
+    std::size_t size = fields.size();
     for (const auto& f : fields) size += f.size() + 2;
+    std::u16string line;
     line.reserve(size);
     for (std::size_t i = 0; i < fields.size(); ++i) {
         if (i) line.push_back(u',');
@@ -42,6 +34,7 @@ void appendCommaText(std::span<const std::u16string> fields, std::u16string& lin
         }
         line.push_back(u'"');
     }
+    return line;
 }
 
 std::vector<std::u16string> DelimitedText(std::u16string_view line) {

@@ -11,14 +11,16 @@ namespace morvane {
 
 namespace {
 
-std::u16string ascii(std::string_view s) { return std::u16string(s.begin(), s.end()); }
-
-std::u16string number(long long n) { return ascii(std::to_string(n)); }
-
 void appendNumber(std::u16string& out, long long n) {
     char buf[24];
     const auto r = std::to_chars(buf, buf + sizeof buf, n);
     out.append(buf, r.ptr);
+}
+
+std::u16string number(long long n) {
+    std::u16string s;
+    appendNumber(s, n);
+    return s;
 }
 
 void appendMillimetres(std::u16string& out, double v) {
@@ -102,21 +104,6 @@ bool processLetters(std::u16string_view s) {
     return !s.empty();
 }
 
-// Whether a 版 cell names a plate that is no process plate.
-bool hasSpotPlate(std::u16string_view cell) {
-    bool first = true;
-    for (std::size_t from = 0;;) {
-        const std::size_t at = cell.find(kPlateJoin, from);
-        const std::u16string_view part =
-            cell.substr(from, at == std::u16string_view::npos ? at : at - from);
-        // The letters of the process plates come first, when there are any.
-        if (!part.empty() && !(first && processLetters(part))) return true;
-        if (at == std::u16string_view::npos) return false;
-        first = false;
-        from = at + kPlateJoin.size();
-    }
-}
-
 // The plates of a 版 cell that are no process plate.
 std::vector<std::u16string_view> spotPlates(std::u16string_view cell) {
     std::vector<std::u16string_view> parts;
@@ -196,7 +183,7 @@ void marksOf(const std::vector<std::u16string>& row, const CheckRules& rules, Ma
     // A cell of process letters alone, or empty, has no spot colour; one name alone is one.
     const std::u16string_view plates = cell(kCheckPlates);
     if (!plates.empty() && !processLetters(plates) &&
-        (plates.find(kPlateJoin) == std::u16string_view::npos || hasSpotPlate(plates)))
+        (plates.find(kPlateJoin) == std::u16string_view::npos || !spotPlates(plates).empty()))
         mark(kCheckPlates, u"特色", [&] {
             return u"特色 " + joined(spotPlates(plates), u"、") +
                    u" が使われています。4 色印刷ではプロセスカラーに変換してください。";
@@ -222,19 +209,6 @@ void marksOf(const std::vector<std::u16string>& row, const CheckRules& rules, Ma
 }  // namespace
 
 std::string millimetreText(double mm) {
-    // Most sizes lie well clear of a tie between two tenths: those are written from the
-    // whole number of tenths, as the exact rounding would write them.
-    const double tenths = mm * 10;
-    if (mm > 0 && tenths < 1e9) {
-        const auto whole = static_cast<long long>(tenths + 0.5);
-        const double off = tenths - static_cast<double>(whole);
-        if (off > -0.499 && off < 0.499) {
-            std::string text = std::to_string(whole / 10);
-            text += '.';
-            text += static_cast<char>('0' + whole % 10);
-            return text;
-        }
-    }
     char buf[32];
     const auto r = std::to_chars(buf, buf + sizeof buf, mm, std::chars_format::fixed, 1);
     return std::string(buf, static_cast<std::size_t>(r.ptr - buf));
@@ -281,8 +255,7 @@ void appendNotes(const std::vector<std::u16string>& row, const CheckRules& rules
     });
 }
 
-}  // namespace
-
+// The check row's cells into `row`, after its name cell.
 void checkCellsInto(const InspectionResult& r, const CheckRules& rules,
                     std::vector<std::u16string>& row) {
     static const CheckResult kNone;
@@ -320,11 +293,10 @@ void checkCellsInto(const InspectionResult& r, const CheckRules& rules,
     appendNotes(row, rules, row[kCheckNotes]);
 }
 
+}  // namespace
+
 std::vector<std::u16string> checkCells(const InspectionResult& r, const CheckRules& rules) {
-    std::vector<std::u16string> row;
-    checkCellsInto(r, rules, row);
-    row.erase(row.begin());
-    return row;
+    return resultCells(View::Check, r, rules);
 }
 
 std::optional<bool> opensFormat(std::u16string_view format, const CheckRules& rules) {
@@ -355,17 +327,33 @@ std::u16string nameCell(View view, const std::u16string& fileName) {
     return view == View::Check ? spreadsheetText(fileName) : fileName;
 }
 
-std::vector<std::u16string> resultCells(View view, const InspectionResult& r,
-                                        const CheckRules& rules) {
+void resultCellsInto(View view, const InspectionResult& r, const CheckRules& rules,
+                     std::vector<std::u16string>& row) {
     switch (view) {
         case View::Simple:
-            return {r.creatorTool.empty() ? r.ai8 : r.creatorTool, r.creator};
+            row.resize(3);
+            row[1] = r.creatorTool.empty() ? r.ai8 : r.creatorTool;
+            row[2] = r.creator;
+            return;
         case View::Detail:
-            return {r.creatorTool, r.ai8, r.creator, number(r.linkCount)};
+            row.resize(5);
+            row[1] = r.creatorTool;
+            row[2] = r.ai8;
+            row[3] = r.creator;
+            row[4].clear();
+            appendNumber(row[4], r.linkCount);
+            return;
         case View::Check:
-            break;
+            return checkCellsInto(r, rules, row);
     }
-    return checkCells(r, rules);
+}
+
+std::vector<std::u16string> resultCells(View view, const InspectionResult& r,
+                                        const CheckRules& rules) {
+    std::vector<std::u16string> row;
+    resultCellsInto(view, r, rules, row);
+    row.erase(row.begin());
+    return row;
 }
 
 void ViewsSink::name(const platform::Path& path, const std::u16string& fileName) {

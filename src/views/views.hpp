@@ -45,10 +45,6 @@ struct CheckRules {
 // The check view's cells after the file name, in the columns' order, the 注意 cell last.
 // Cells never begin with a character a spreadsheet would read as a formula.
 std::vector<std::u16string> checkCells(const InspectionResult& r, const CheckRules& rules);
-// The same cells written into a whole row, after its name cell, which is left as it is; the
-// row's cells keep their memory from the row before.
-void checkCellsInto(const InspectionResult& r, const CheckRules& rules,
-                    std::vector<std::u16string>& row);
 
 // Why a cell of a check row needs a look, per column (empty: nothing to say): live text in
 // the fonts cell, missing links in the links cells, RGB in the colour cell, a spot colour
@@ -77,6 +73,10 @@ std::u16string spreadsheetText(std::u16string cell);
 std::u16string nameCell(View view, const std::u16string& fileName);
 std::vector<std::u16string> resultCells(View view, const InspectionResult& r,
                                         const CheckRules& rules);
+// The same cells written into a whole row, after its name cell, which is left as it is; the
+// row's cells keep their memory from the row before (morvane-cli writes every row so).
+void resultCellsInto(View view, const InspectionResult& r, const CheckRules& rules,
+                     std::vector<std::u16string>& row);
 
 // What a view row holds beyond its cells: the file it shows and, when the file could not
 // be read, why (the error's message, which names the file by its full path).
