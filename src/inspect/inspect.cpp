@@ -190,61 +190,78 @@ private:
     }
 
 #if defined(MORVANE_AVX2)
-    // The places among the 32 at p where a candidate starts, one bit each.
+    // The bytes a candidate starts with and those that may follow, kept in registers.
+    struct Nets {
+        __m256i pct, lt, four, sixteen, question, x, nine, bang, slash;
+    };
+
+    // The places among the 32 at p where a candidate starts, one bit each. No branch:
+    // in real files, text and packed data mixed, a test per block mispredicts often.
     template <bool kCheck>
-    [[gnu::target("avx2")]] static unsigned hitsAvx2(const char* p) {
+    [[gnu::target("avx2"), gnu::always_inline]] static unsigned hitsAvx2(const char* p,
+                                                                         const Nets& k) {
         const __m256i v0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-        const __m256i isPct = _mm256_cmpeq_epi8(v0, _mm256_set1_epi8('%'));
-        const __m256i isLt = _mm256_cmpeq_epi8(v0, _mm256_set1_epi8('<'));
-        if constexpr (kCheck) {
-            // Most blocks hold neither: the check's extra followers cost nothing there.
-            const __m256i any = _mm256_or_si256(isPct, isLt);
-            if (_mm256_testz_si256(any, any)) return 0;
-        }
         const __m256i v1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 1));
+        const __m256i isPct = _mm256_cmpeq_epi8(v0, k.pct);
+        const __m256i isLt = _mm256_cmpeq_epi8(v0, k.lt);
         __m256i afterPct, afterLt;
         if constexpr (kCheck) {
             // Wider nets, cheaper to cast: "%!" or "%%" (v1 | 4 == '%'), any "%..9" (the
             // check's "%A?9"), "</" or "<?" (v1 | 0x10 == '?'), "<x". The candidate sorts
             // them out; the extra ones are rare.
             const __m256i v3 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 3));
-            afterPct =
-                _mm256_or_si256(_mm256_cmpeq_epi8(_mm256_or_si256(v1, _mm256_set1_epi8(0x04)),
-                                                  _mm256_set1_epi8('%')),
-                                _mm256_cmpeq_epi8(v3, _mm256_set1_epi8('9')));
-            afterLt = _mm256_or_si256(_mm256_cmpeq_epi8(_mm256_or_si256(v1, _mm256_set1_epi8(0x10)),
-                                                        _mm256_set1_epi8('?')),
-                                      _mm256_cmpeq_epi8(v1, _mm256_set1_epi8('x')));
+            afterPct = _mm256_or_si256(_mm256_cmpeq_epi8(_mm256_or_si256(v1, k.four), k.pct),
+                                       _mm256_cmpeq_epi8(v3, k.nine));
+            afterLt = _mm256_or_si256(_mm256_cmpeq_epi8(_mm256_or_si256(v1, k.sixteen), k.question),
+                                      _mm256_cmpeq_epi8(v1, k.x));
         } else {
-            afterPct = _mm256_or_si256(_mm256_cmpeq_epi8(v1, _mm256_set1_epi8('%')),
-                                       _mm256_cmpeq_epi8(v1, _mm256_set1_epi8('!')));
-            afterLt = _mm256_or_si256(_mm256_cmpeq_epi8(v1, _mm256_set1_epi8('x')),
-                                      _mm256_cmpeq_epi8(v1, _mm256_set1_epi8('/')));
+            afterPct = _mm256_or_si256(_mm256_cmpeq_epi8(v1, k.pct), _mm256_cmpeq_epi8(v1, k.bang));
+            afterLt = _mm256_or_si256(_mm256_cmpeq_epi8(v1, k.x), _mm256_cmpeq_epi8(v1, k.slash));
         }
         const __m256i hit =
             _mm256_or_si256(_mm256_and_si256(isPct, afterPct), _mm256_and_si256(isLt, afterLt));
         return static_cast<unsigned>(_mm256_movemask_epi8(hit));
     }
 
+    // The hits of the first 64 places from i that hold any, i moved there; 0 with i at the
+    // first block that does not fit below `stop`. Without calls the nets stay in registers.
+    template <bool kCheck>
+    [[gnu::target("avx2")]] static std::uint64_t nextHitsAvx2(const char* p, std::size_t& i,
+                                                              std::size_t stop) {
+        Nets k{_mm256_set1_epi8('%'),  _mm256_set1_epi8('<'), _mm256_set1_epi8(0x04),
+               _mm256_set1_epi8(0x10), _mm256_set1_epi8('?'), _mm256_set1_epi8('x'),
+               _mm256_set1_epi8('9'),  _mm256_set1_epi8('!'), _mm256_set1_epi8('/')};
+        for (; i + 64 <= stop; i += 64) {
+            // Held in registers: left to itself the compiler builds some anew in the loop.
+            asm(""
+                : "+x"(k.pct), "+x"(k.lt), "+x"(k.four), "+x"(k.sixteen), "+x"(k.question),
+                  "+x"(k.x), "+x"(k.nine), "+x"(k.bang), "+x"(k.slash));
+            const std::uint64_t mask =
+                hitsAvx2<kCheck>(p + i, k) | std::uint64_t{hitsAvx2<kCheck>(p + i + 32, k)} << 32;
+            if (mask != 0) return mask;
+        }
+        return 0;
+    }
+
     // 64 places at a time; returns where it stopped, or npos when nothing is left to find.
-    // Candidates are rare: the loop only tests, and leaves them to the out-of-line call.
     template <bool kCheck>
     [[gnu::target("avx2")]] std::size_t scanAvx2(std::size_t limit) {
         const char* p = b_.data();
         const std::size_t n = b_.size();
+        // The last block also reads the bytes its candidates are judged by.
+        const std::size_t reach = kCheck ? 3 : 1;
+        const std::size_t stop = std::min(limit, n >= reach ? n - reach : 0);
         std::size_t i = 0;
-        for (; i + 64 <= limit && i + 64 + (kCheck ? 3 : 1) <= n; i += 64) {
-            std::uint64_t mask =
-                hitsAvx2<kCheck>(p + i) | std::uint64_t{hitsAvx2<kCheck>(p + i + 32)} << 32;
-            if (mask == 0) [[likely]]
-                continue;
+        for (;;) {
+            std::uint64_t mask = nextHitsAvx2<kCheck>(p, i, stop);
+            if (mask == 0) return i;
             do {
                 if (candidate<kCheck>(i + static_cast<unsigned>(__builtin_ctzll(mask))))
                     return npos;
                 mask &= mask - 1;
             } while (mask != 0);
+            i += 64;
         }
-        return i;
     }
 #endif
 
