@@ -477,7 +477,15 @@ std::optional<std::vector<std::u16string>> regularFilesIn(const platform::Path& 
 
 bool LinkFolders::present(Folder& f, const platform::Path& folder, std::u16string_view name) {
     if (!f.asked) {
+        key_.assign(name);
+        if (const auto k = f.known.find(key_); k != f.known.end()) return k->second;
+        if (f.known.size() < kAskFirst) {
+            const bool found = isFile_(folder / platform::pathFromText(name));
+            f.known.emplace(key_, found);
+            return found;
+        }
         f.asked = true;
+        f.known = {};
         if (auto names = list_(folder)) {
             f.listed = true;
             f.names.reserve(names->size());

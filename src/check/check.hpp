@@ -132,13 +132,17 @@ std::optional<std::vector<std::u16string>> regularFilesIn(const platform::Path& 
 
 // The linked files' presence for a whole batch. A link is present when a file of its last
 // name lies beside the inspected file, in a `Links` folder beside it, or at the path
-// itself. Each of those folders is listed once a batch and the names are looked up in the
-// list; only a name that differs from a listed one in letter case alone (which the file
-// system may or may not tell apart) is asked of the system. Folders and devices never
-// count and are never opened.
+// itself. The first few names a folder is asked for are asked of the system, each once a
+// batch; past those the folder is listed, once, and the names are looked up in the list:
+// only a name that differs from a listed one in letter case alone (which the file system
+// may or may not tell apart) is asked of the system then. Folders and devices never count
+// and are never opened.
 class LinkFolders {
 public:
     static constexpr std::size_t kMostFiles = 100000;  // a larger folder is asked name by name
+    // Distinct names asked of a folder one by one before it is listed: a batch whose files
+    // link the same few images needs no listing of a large folder.
+    static constexpr std::size_t kAskFirst = 16;
     explicit LinkFolders(FileProbe isFile = platform::regularFileExists,
                          FolderLister list = regularFilesIn)
         : isFile_(std::move(isFile)), list_(std::move(list)) {}
@@ -147,6 +151,8 @@ public:
 private:
     struct Folder {
         bool asked = false, listed = false;
+        // The names asked of the system before the folder was listed, and what it said.
+        std::unordered_map<std::u16string, bool> known;
         // The names listed, and the loose forms of those that are not their own.
         std::unordered_set<std::u16string> names, loose;
     };

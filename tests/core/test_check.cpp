@@ -301,21 +301,32 @@ TEST(Check, LinkedFilesPresentOrMissing) {
     EXPECT_EQ(toUtf8(checkCells(r, {})[kCheckLinks - 1]), "4 / 10 件");
 }
 
-// A batch lists each folder once and finds the names in the list; only a name that differs
-// from a listed one in letter case alone, or one in a folder that cannot be listed, is asked
-// of the system. Devices and network paths are never asked.
-TEST(Check, LinkFoldersListEachFolderOnce) {
+// A batch asks the system for the first few names of a folder, each once; past those it
+// lists the folder once and finds the names in the list, asking only for a name that differs
+// from a listed one in letter case alone. Devices and network paths are never asked.
+TEST(Check, LinkFoldersAskFewNamesAndListEachFolderOnce) {
     const fs::path in = "/in", big = "/big";
     std::vector<fs::path> listed, asked;
+    const auto evenName = [](const fs::path& p) {
+        const std::string n = p.filename().string();
+        return n.size() > 5 && n[0] == 'p' && (n[n.size() - 5] - '0') % 2 == 0;
+    };
     LinkFolders folders(
         [&](const fs::path& p) {
             asked.push_back(p);
             // as a file system that ignores case would say
-            return p == in / "logo.TIF" || p == in / "Links" / "PHOTO.PSD";
+            return p == in / "logo.TIF" || p == in / "Links" / "PHOTO.PSD" ||
+                   p == in / "Links" / "photo.psd" || p == in / "b.png" ||
+                   (p.parent_path() == in && evenName(p)) || p == in / "P18.PNG";
         },
         [&](const fs::path& p) -> std::optional<std::vector<std::u16string>> {
             listed.push_back(p);
-            if (p == in) return std::vector<std::u16string>{u"b.png", u"Logo.tif", u"d.ai"};
+            if (p == in) {
+                std::vector<std::u16string> names = {u"b.png", u"Logo.tif", u"d.ai"};
+                for (int k = 0; k < 30; k += 2)
+                    names.push_back(u"p" + fromUtf8(std::to_string(k)) + u".png");
+                return names;
+            }
             if (p == in / "Links") return std::vector<std::u16string>{u"photo.psd"};
             return std::nullopt;  // too large to list
         });
@@ -325,18 +336,46 @@ TEST(Check, LinkFoldersListEachFolderOnce) {
                        in / "d.ai");
     EXPECT_EQ(first.present, 4);
     EXPECT_EQ(utf8(first.missing), (std::vector<std::string>{"AUX.txt", "gone.png"}));
+    EXPECT_EQ(asked,
+              (std::vector<fs::path>{in / "b.png", in / "photo.psd", in / "Links" / "photo.psd",
+                                     in / "logo.TIF", in / "gone.png", in / "Links" / "gone.png",
+                                     in / "PHOTO.PSD", in / "Links" / "PHOTO.PSD"}));
+    // The same names again: nothing is asked or listed.
+    asked.clear();
     const LinkStatus second = folders.status({u"C:\\a\\b.png", u"img\\gone.png"}, in / "e.ai");
     EXPECT_EQ(second.present, 1);
-    EXPECT_EQ(listed, (std::vector<fs::path>{in, in / "Links"}));
-    EXPECT_EQ(asked, (std::vector<fs::path>{in / "logo.TIF", in / "Links" / "PHOTO.PSD"}));
+    EXPECT_TRUE(asked.empty());
+    EXPECT_TRUE(listed.empty());
+
+    // Past the first names a folder is listed once, and its names are found in the list.
+    std::vector<std::u16string> many;
+    for (int k = 0; k < 20; ++k)
+        many.push_back(u"C:\\a\\p" + fromUtf8(std::to_string(k)) + u".png");
+    many.push_back(u"C:\\a\\P18.PNG");
+    asked.clear();
+    const LinkStatus third = folders.status(many, in / "f.ai");
+    EXPECT_EQ(third.present, 11);
+    EXPECT_EQ(listed, (std::vector<fs::path>{in}));
+    std::vector<fs::path> besideAsked;
+    for (const auto& p : asked)
+        if (p.parent_path() == in) besideAsked.push_back(p.filename());
+    const std::size_t askedFirst = LinkFolders::kAskFirst - 5;  // 5 were asked above
+    ASSERT_EQ(besideAsked.size(), askedFirst + 1);
+    EXPECT_EQ(besideAsked.back(), "P18.PNG");  // found in the list in another case alone
+    EXPECT_EQ(folders.status(many, in / "g.ai").present, 11);
+    EXPECT_EQ(listed, (std::vector<fs::path>{in}));
 
     // A folder that cannot be listed is asked name by name, and still listed only once.
     listed.clear();
     asked.clear();
-    folders.status({u"x.png", u"y.png"}, big / "f.ai");
+    std::vector<std::u16string> names;
+    for (std::size_t k = 0; k <= LinkFolders::kAskFirst; ++k)
+        names.push_back(u"x" + fromUtf8(std::to_string(k)) + u".png");
+    folders.status(names, big / "f.ai");
+    folders.status({u"x0.png"}, big / "g.ai");
     EXPECT_EQ(listed, (std::vector<fs::path>{big, big / "Links"}));
-    EXPECT_EQ(asked, (std::vector<fs::path>{big / "x.png", big / "Links" / "x.png", big / "y.png",
-                                            big / "Links" / "y.png"}));
+    EXPECT_EQ(asked.size(), 2 * names.size() + 2);
+    EXPECT_EQ(asked.back(), big / "Links" / "x0.png");
 }
 
 // Bad input gives a result and nothing more: bounded time and memory, no crash.
