@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <limits>
 #include <optional>
 
 #include "convlist/convlist.hpp"
@@ -209,7 +210,8 @@ void marksOf(const std::vector<std::u16string>& row, const CheckRules& rules, Ma
 }  // namespace
 
 std::string millimetreText(double mm) {
-    char buf[32];
+    // Room for any double written out whole: a file may give a size of 1e300.
+    char buf[std::numeric_limits<double>::max_exponent10 + 8];
     const auto r = std::to_chars(buf, buf + sizeof buf, mm, std::chars_format::fixed, 1);
     return std::string(buf, static_cast<std::size_t>(r.ptr - buf));
 }

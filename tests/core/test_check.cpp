@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 #include "check/check.hpp"
 #include "convlist/convlist.hpp"
@@ -212,7 +213,7 @@ TEST(Check, ArtboardFromMaxPageSizeOrTheBoundingBox) {
 // Millimetres are written as the exact value rounded to a tenth, ties to even.
 TEST(Check, MillimetresRoundedExactly) {
     auto exact = [](double v) {
-        char buf[64];
+        char buf[400];
         const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 1);
         return std::string(buf, r.ptr);
     };
@@ -226,6 +227,9 @@ TEST(Check, MillimetresRoundedExactly) {
                                   1e9,
                                   1e12,
                                   99999999.95,
+                                  1e14,
+                                  1e300,  // a file's own figure, written out whole
+                                  -std::numeric_limits<double>::max(),
                                   595.2756 * 25.4 / 72,
                                   841.8898 * 25.4 / 72};
     for (int k = 0; k < 200000; ++k) values.push_back(k / 100.0);
