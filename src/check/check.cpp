@@ -476,7 +476,7 @@ std::optional<std::vector<std::u16string>> regularFilesIn(const platform::Path& 
 }
 
 bool LinkFolders::present(Folder& f, const platform::Path& folder, std::u16string_view name) {
-    if (!f.asked) {
+    if (!f.triedListing) {
         key_.assign(name);
         if (const auto k = f.known.find(key_); k != f.known.end()) return k->second;
         if (f.known.size() < kAskFirst) {
@@ -484,7 +484,7 @@ bool LinkFolders::present(Folder& f, const platform::Path& folder, std::u16strin
             f.known.emplace(key_, found);
             return found;
         }
-        f.asked = true;
+        f.triedListing = true;
         f.known = {};
         if (auto names = list_(folder)) {
             f.listed = true;

@@ -150,13 +150,13 @@ public:
 
 private:
     struct Folder {
-        bool asked = false, listed = false;
+        bool triedListing = false, listed = false;
         // The names asked of the system before the folder was listed, and what it said.
         std::unordered_map<std::u16string, bool> known;
         // The names listed, and the loose forms of those that are not their own.
         std::unordered_set<std::u16string> names, loose;
     };
-    // The folder of inspected files and its Links folder, each listed when first needed.
+    // The folder of inspected files and its Links folder, each listed past its first names.
     struct Place {
         Folder beside, links;
     };

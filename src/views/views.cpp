@@ -298,7 +298,10 @@ void checkCellsInto(const InspectionResult& r, const CheckRules& rules,
 }  // namespace
 
 std::vector<std::u16string> checkCells(const InspectionResult& r, const CheckRules& rules) {
-    return resultCells(View::Check, r, rules);
+    std::vector<std::u16string> row;
+    resultCellsInto(View::Check, r, rules, row);
+    row.erase(row.begin());
+    return row;
 }
 
 std::optional<bool> opensFormat(std::u16string_view format, const CheckRules& rules) {
@@ -350,14 +353,6 @@ void resultCellsInto(View view, const InspectionResult& r, const CheckRules& rul
     }
 }
 
-std::vector<std::u16string> resultCells(View view, const InspectionResult& r,
-                                        const CheckRules& rules) {
-    std::vector<std::u16string> row;
-    resultCellsInto(view, r, rules, row);
-    row.erase(row.begin());
-    return row;
-}
-
 void ViewsSink::name(const platform::Path& path, const std::u16string& fileName) {
     // The row is read afresh at each write: the simple view decides it for every view.
     simple_.setCell(0, lastRow(), nameCell(View::Simple, fileName));
@@ -371,10 +366,11 @@ void ViewsSink::name(const platform::Path& path, const std::u16string& fileName)
 
 void ViewsSink::results(const InspectionResult& r) {
     const int row = lastRow();
+    std::vector<std::u16string> cells;
     auto write = [&](Table& t, View view) {
-        auto cells = resultCells(view, r, rules_);
+        resultCellsInto(view, r, rules_, cells);
         for (int c = 1; c < t.columnCount(); ++c)
-            t.setCell(c, row, std::move(cells[static_cast<std::size_t>(c - 1)]));
+            t.setCell(c, row, std::move(cells[static_cast<std::size_t>(c)]));
     };
     write(simple_, View::Simple);
     write(detail_, View::Detail);

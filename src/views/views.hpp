@@ -69,12 +69,10 @@ std::string millimetreText(double mm);
 std::u16string spreadsheetText(std::u16string cell);
 
 // A file's row in a view: its name cell, then the cells of what was read, as ViewsSink
-// writes them (the simple view's before the list converts them).
+// writes them (the simple view's before the list converts them). The cells are written into
+// a whole row, after its name cell, which is left as it is; the row's cells keep their memory
+// from the row before (morvane-cli writes every row so).
 std::u16string nameCell(View view, const std::u16string& fileName);
-std::vector<std::u16string> resultCells(View view, const InspectionResult& r,
-                                        const CheckRules& rules);
-// The same cells written into a whole row, after its name cell, which is left as it is; the
-// row's cells keep their memory from the row before (morvane-cli writes every row so).
 void resultCellsInto(View view, const InspectionResult& r, const CheckRules& rules,
                      std::vector<std::u16string>& row);
 
