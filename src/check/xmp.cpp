@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <span>
 
@@ -51,6 +52,22 @@ std::size_t valueEnd(const char* t, std::size_t j, std::size_t n, char quote) {
     return k == std::string_view::npos ? n : j + k;
 }
 
+// Where the next '<' from p[i] is, or n. Between tags there is mostly a line break: the
+// first bytes are looked at here, without a call.
+std::size_t ltFrom(const char* p, std::size_t i, std::size_t n) {
+#if defined(__SSE2__)
+    if (i + 16 <= n) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const auto mask =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, _mm_set1_epi8('<'))));
+        if (mask != 0) return i + static_cast<unsigned>(__builtin_ctz(mask));
+        i += 16;
+    }
+#endif
+    const void* lt = std::memchr(p + i, '<', n - i);
+    return lt ? static_cast<std::size_t>(static_cast<const char*>(lt) - p) : n;
+}
+
 // The first 8 bytes of a name, little end first: for a prefix of 8 bytes or fewer, with its
 // size, the whole prefix.
 std::uint64_t headOf(std::string_view s) {
@@ -58,6 +75,32 @@ std::uint64_t headOf(std::string_view s) {
     for (std::size_t k = std::min<std::size_t>(s.size(), 8); k-- > 0;)
         h = h << 8 | static_cast<unsigned char>(s[k]);
     return h;
+}
+
+// A name of 16 bytes or fewer as two words that tell it from every other of its size: its
+// first 8 bytes and its last (which overlap below 16). False for a longer name. A short
+// name is read 8 bytes at once where `end`, the end of the bytes it lies in, allows.
+bool nameWords(std::string_view s, const char* end, std::uint64_t& first, std::uint64_t& last) {
+    const std::size_t size = s.size();
+    const char* p = s.data();
+    first = last = 0;
+    if (size > 16) return false;
+    if (size > 8) {
+        std::memcpy(&first, p, 8);
+        std::memcpy(&last, p + size - 8, 8);
+    } else if (std::endian::native == std::endian::little && end - p >= 8) {
+        std::memcpy(&first, p, 8);
+        if (size < 8) first &= (std::uint64_t{1} << 8 * size) - 1;
+    } else {
+        first = headOf(s);
+    }
+    return true;
+}
+
+std::size_t slotOf(std::uint64_t a, std::uint64_t b, std::uint64_t c, std::size_t bits) {
+    return static_cast<std::size_t>(((a * 0x9E3779B97F4A7C15u) ^ b ^ (c * 0xC2B2AE3D27D4EB4Fu)) *
+                                        0x9E3779B97F4A7C15u >>
+                                    (64 - bits));
 }
 
 // xmlns or xmlns:prefix: a declaration, never a property.
@@ -204,11 +247,10 @@ std::size_t XmpReader::feed(const char* p, std::size_t n) {
 std::size_t XmpReader::text(const char* p, std::size_t i, std::size_t n) {
     // Text and the tags that lie whole in the piece, read in one go.
     while (state_ == St::Text) {
-        const void* lt = std::memchr(p + i, '<', n - i);
-        const std::size_t end = lt ? static_cast<std::size_t>(static_cast<const char*>(lt) - p) : n;
+        const std::size_t end = ltFrom(p, i, n);
         if (field_ != Field::None && stack_.size() == fieldDepth_)
             appendCapped(text_, p + i, end - i);
-        if (!lt) return n;
+        if (end == n) return n;
         if (end + 1 == n) {
             state_ = St::Lt;
             return n;
@@ -302,6 +344,7 @@ std::size_t XmpReader::tag(const char* p, std::size_t i, std::size_t n) {
 }
 
 std::size_t XmpReader::readTag(const char* t, std::size_t n) {
+    tagEnd_ = t + n;
     std::size_t j = 1;
     if (j == n) return kMore;
     auto bad = [&](std::size_t at) {
@@ -313,8 +356,7 @@ std::size_t XmpReader::readTag(const char* t, std::size_t n) {
         if (!stack_.empty()) {
             const Frame& f = stack_.back();
             const std::size_t end = 2 + f.nameSize;
-            if (n > end && t[end] == '>' &&
-                std::memcmp(t + 2, names_.data() + f.name, f.nameSize) == 0) {
+            if (n > end && t[end] == '>' && named(f, std::string_view(t + 2, f.nameSize))) {
                 close();
                 return end + 1;
             }
@@ -447,6 +489,40 @@ void XmpReader::processingInstruction() {
 }
 
 XmpReader::El XmpReader::resolve(std::string_view qname, bool element) const {
+    // Packets name the same few elements over and over, under the same declarations: what
+    // a short name stood for is kept for its scope.
+    std::uint64_t first, last;
+    const bool isShort = nameWords(qname, tagEnd_, first, last);
+    return resolve(qname, element, isShort, first, last);
+}
+
+XmpReader::El XmpReader::resolve(std::string_view qname, bool element, bool isShort,
+                                 std::uint64_t first, std::uint64_t last) const {
+    if (!isShort) return resolveAnew(qname, element);
+    const std::uint64_t scope = bindings_.empty() ? kNoBindings : bindings_.back().scope;
+    const auto tag = static_cast<std::uint32_t>(qname.size() * 2 + (element ? 1 : 0));
+    Seen& seen = seen_[slotOf(scope ^ tag, first, last, 6)];
+    if (seen.scope == scope && seen.first == first && seen.last == last && seen.tag == tag)
+        return seen.el;
+    const El el = resolveAnew(qname, element);
+    seen = {scope, first, last, tag, el};
+    return el;
+}
+
+std::uint64_t XmpReader::scopeAfter(std::uint64_t from, std::string_view prefix, Ns ns) {
+    // The scope a declaration makes of another, found again by what made it: the same
+    // declarations in the same order make the same scope, in every packet.
+    std::uint64_t first, last;
+    if (!nameWords(prefix, tagEnd_, first, last)) return nextScope_++;
+    const auto tag =
+        static_cast<std::uint32_t>(prefix.size() << 8 | static_cast<std::uint32_t>(ns));
+    Step& step = steps_[slotOf(from ^ tag, first, last, 6)];
+    if (step.from != from || step.first != first || step.last != last || step.tag != tag)
+        step = {from, first, last, nextScope_++, tag};
+    return step.to;
+}
+
+XmpReader::El XmpReader::resolveAnew(std::string_view qname, bool element) const {
     const std::size_t colon = qname.find(':');
     if (colon == std::string_view::npos && !element) return El::Other;
     const std::string_view prefix =
@@ -526,17 +602,22 @@ void XmpReader::startTagDone(std::string_view qname, bool empty) {
         for (const auto& [u, id] : kKnown) {
             if (uri == u) ns = id;
         }
+        const std::uint64_t scope =
+            scopeAfter(bindings_.empty() ? kNoBindings : bindings_.back().scope, prefix, ns);
         bindings_.push_back({static_cast<std::uint32_t>(prefixes_.size()),
-                             static_cast<std::uint32_t>(prefix.size()), headOf(prefix), ns});
+                             static_cast<std::uint32_t>(prefix.size()), headOf(prefix), scope, ns});
         prefixes_.append(prefix);
     }
+    // A short name is kept as its words alone, and looked up by them.
+    std::uint64_t first, last;
+    const bool isShort = nameWords(qname, tagEnd_, first, last);
+    const El el = skimmed ? El::Other : resolve(qname, true, isShort, first, last);
     // The frame made whole at once: filled in field by field, its last bytes were read back
     // before their writes had landed, which stalled every start tag.
-    const El el = skimmed ? El::Other : resolve(qname, true);
-    stack_.push_back({static_cast<std::uint32_t>(names_.size()),
+    stack_.push_back({first, last, static_cast<std::uint32_t>(names_.size()),
                       static_cast<std::uint32_t>(qname.size()), static_cast<std::uint32_t>(before),
                       el});
-    names_.append(qname);
+    if (!isShort) names_.append(qname);
     if (!skimmed) {
         onStart(el);
         // Below the document's description, outside every list and value it reads, nothing
@@ -552,8 +633,15 @@ void XmpReader::startTagDone(std::string_view qname, bool empty) {
 void XmpReader::endTag(std::string_view qname) {
     if (stack_.empty()) return fail();
     const Frame& f = stack_.back();
-    if (std::string_view(names_).substr(f.name, f.nameSize) != qname) return fail();
+    if (!named(f, qname)) return fail();
     close();
+}
+
+bool XmpReader::named(const Frame& f, std::string_view qname) const {
+    if (qname.size() != f.nameSize) return false;
+    std::uint64_t first, last;
+    if (nameWords(qname, tagEnd_, first, last)) return first == f.first && last == f.last;
+    return std::memcmp(names_.data() + f.name, qname.data(), qname.size()) == 0;
 }
 
 void XmpReader::close() {

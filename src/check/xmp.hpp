@@ -101,10 +101,12 @@ private:
     struct Binding {
         std::uint32_t prefix, prefixSize;  // in prefixes_
         std::uint64_t head;                // its first 8 bytes, told apart without a call
+        std::uint64_t scope;               // the scope it makes with those before it
         Ns ns;
     };
     struct Frame {
-        std::uint32_t name, nameSize;  // the qualified name, in names_
+        std::uint64_t first, last;     // the qualified name's words (see nameWords)
+        std::uint32_t name, nameSize;  // where a longer name is kept in names_, and its size
         std::uint32_t bindings;        // bindings in scope before this element
         El el;
     };
@@ -135,10 +137,17 @@ private:
     void cdataByte(char c);
     void startTagDone(std::string_view qname, bool empty);
     void endTag(std::string_view qname);
-    void close();  // the open element ends
+    void close();                                              // the open element ends
+    bool named(const Frame& f, std::string_view qname) const;  // qname is f's name
     // What a qualified name stands for in the bindings in scope; an attribute without a
     // prefix is in no namespace.
     El resolve(std::string_view qname, bool element) const;
+    // The same, given the name's words when it is short (see nameWords).
+    El resolve(std::string_view qname, bool element, bool isShort, std::uint64_t first,
+               std::uint64_t last) const;
+    El resolveAnew(std::string_view qname, bool element) const;  // without what was seen
+    // The scope of the bindings `from` and one more, of `prefix` to `ns`.
+    std::uint64_t scopeAfter(std::uint64_t from, std::string_view prefix, Ns ns);
     void onStart(El el);
     void onEnd();
     Field fieldOf(El el) const;
@@ -156,8 +165,25 @@ private:
     std::string pi_;
     std::vector<Binding> bindings_;
     std::string prefixes_;  // the bindings' prefixes, end to end
+    // Scopes, numbered by the declarations in them: the same declarations in the same order
+    // have the same number, kept from packet to packet while its step stays in steps_.
+    static constexpr std::uint64_t kNoBindings = 1;
+    struct Step {
+        std::uint64_t from = 0, first = 0, last = 0, to = 0;
+        std::uint32_t tag = 0;  // the prefix's size and the namespace
+    };
+    std::array<Step, 64> steps_{};
+    std::uint64_t nextScope_ = kNoBindings + 1;
+    // What names stood for in a scope, by the name's words (see nameWords).
+    struct Seen {
+        std::uint64_t scope = 0, first = 0, last = 0;
+        std::uint32_t tag = 0;  // the name's size, and whether it names an element
+        El el = El::Other;
+    };
+    mutable std::array<Seen, 64> seen_{};
+    const char* tagEnd_ = nullptr;  // the end of the bytes the tag being read lies in
     std::vector<Frame> stack_;
-    std::string names_;  // the open elements' names
+    std::string names_;  // the open elements' names longer than 16 bytes
 
     // What the elements mean.
     std::size_t rdfDepth_ = 0;  // depth of rdf:RDF, 0 before it

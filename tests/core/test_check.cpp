@@ -263,6 +263,12 @@ TEST(Check, FontsFromXmpOrTheHeader) {
         // A file with XMP says there which fonts it uses, or that it uses none.
         {kEps + "%%DocumentFonts: Courier\r\n" + packet(""), ""},
         {kEps + packet(fonts), "3: A&B, Emoji😀😀&bogus;, Ryumin & Co™"},
+        // A prefix bound to another namespace for one item names no font there.
+        {kEps + packet("<xmpTPg:Fonts><rdf:Bag><rdf:li><stFnt:fontName>A</stFnt:fontName></rdf:li>"
+                       "<rdf:li xmlns:stFnt=\"http://example.com/\"><stFnt:fontName>B"
+                       "</stFnt:fontName></rdf:li><rdf:li><stFnt:fontName>C</stFnt:fontName>"
+                       "</rdf:li></rdf:Bag></xmpTPg:Fonts>"),
+         "2: A, C"},
     };
     for (const auto& [bytes, text] : cases) {
         EXPECT_EQ(cell(cells(bytes, 1252), kCheckFonts), text) << bytes;
@@ -804,6 +810,16 @@ TEST(Check, ReadInTheInspectionsPass) {
                  "%%BoundingBox: 0 0 72 72\r\n";
         files.push_back(tmp.path() / ("f" + std::to_string(back) + ".eps"));
         test::writeAll(files.back(), bytes);
+    }
+    // The same names, their prefixes bound otherwise from one file to the next.
+    const std::string fontUri = "http://ns.adobe.com/xap/1.0/sType/Font#";
+    for (const std::string& uri : {fontUri, std::string("http://example.com/"), fontUri}) {
+        std::string p = packet(
+            "<xmpTPg:Fonts><rdf:Bag><rdf:li><stFnt:fontName>A</stFnt:fontName>"
+            "</rdf:li></rdf:Bag></xmpTPg:Fonts>");
+        p.replace(p.find(fontUri), fontUri.size(), uri);
+        files.push_back(tmp.path() / ("ns" + std::to_string(files.size()) + ".eps"));
+        test::writeAll(files.back(), kEps + p);
     }
     if (!test::corpusDir().empty()) {
         for (const auto& e : fs::directory_iterator(test::corpusDir()))
