@@ -56,7 +56,12 @@ std::u16string fromUtf8(std::string_view s) {
 
 std::string toUtf8(std::u16string_view s) {
     std::string out;
-    out.reserve(s.size());
+    appendUtf8(s, out);
+    return out;
+}
+
+void appendUtf8(std::u16string_view s, std::string& out) {
+    out.reserve(out.size() + s.size());
     for (std::size_t i = 0; i < s.size(); ++i) {
         char32_t cp = s[i];
         if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 &&
@@ -82,7 +87,6 @@ std::string toUtf8(std::u16string_view s) {
             out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
         }
     }
-    return out;
 }
 
 void decodeAppend(const CodePageTable& cp, std::string_view bytes, std::u16string& out) {
@@ -111,15 +115,41 @@ std::string encode(const CodePageTable& cp, std::u16string_view text) {
     return out;
 }
 
+bool encodesAsciiAsItself(const CodePageTable& cp) {
+    if (cp.fromUnicode.size() < 0x80) return false;
+    for (std::uint16_t c = 0; c < 0x80; ++c)
+        if (cp.fromUnicode[c] != c) return false;
+    return true;
+}
+
 void encodeAppend(const CodePageTable& cp, std::u16string_view text, std::string& out) {
     // Written in place, at most two bytes a unit, then cut to size.
     std::size_t n = out.size();
     out.resize(n + text.size() * 2);
-    for (char16_t c : text) {
+    char* o = out.data();
+    auto one = [&](char16_t c) {
         const std::uint16_t code = cp.fromUnicode[c];
-        if (code > 0xFF) out[n++] = static_cast<char>(code >> 8);
-        out[n++] = static_cast<char>(code & 0xFF);
+        if (code > 0xFF) o[n++] = static_cast<char>(code >> 8);
+        o[n++] = static_cast<char>(code & 0xFF);
+    };
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    // Most text is ASCII: eight units that all are become their eight bytes at once.
+    if (cp.asciiAsItself) {
+        const __m128i high = _mm_set1_epi16(static_cast<short>(0xFF80));
+        for (; i + 8 <= text.size(); i += 8) {
+            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+            const __m128i ascii = _mm_cmpeq_epi16(_mm_and_si128(x, high), _mm_setzero_si128());
+            if (_mm_movemask_epi8(ascii) == 0xFFFF) {
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(o + n), _mm_packus_epi16(x, x));
+                n += 8;
+            } else {
+                for (std::size_t k = i; k < i + 8; ++k) one(text[k]);
+            }
+        }
     }
+#endif
+    for (; i < text.size(); ++i) one(text[i]);
     out.resize(n);
 }
 

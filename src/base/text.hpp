@@ -16,6 +16,7 @@ namespace morvane {
 // UTF conversions that never fail: invalid input becomes U+FFFD.
 std::u16string fromUtf8(std::string_view s);
 std::string toUtf8(std::u16string_view s);
+void appendUtf8(std::u16string_view s, std::string& out);
 
 // Where the first byte a or b stands in s, or npos; 16 bytes at a time where the processor
 // can. Inline: most runs searched are short, and a call would cost more than the search.
@@ -51,7 +52,12 @@ struct CodePageTable {
     std::vector<char16_t> pairs;
     // fromUnicode[c]: the bytes for UTF-16 unit c, one byte (< 0x100) or lead << 8 | trail.
     std::vector<std::uint16_t> fromUnicode;
+    // Every ASCII unit encodes as its own byte: set by the table's builder once the table is
+    // filled (encodesAsciiAsItself), it lets encoding copy ASCII eight units at a time.
+    bool asciiAsItself = false;
 };
+
+bool encodesAsciiAsItself(const CodePageTable& cp);
 
 // The character that starts at p (p < end) and how many bytes it takes. A lead byte that
 // is last, or whose next byte makes no pair with it, gives one substitute and takes one byte.

@@ -10,14 +10,16 @@ namespace morvane {
 
 namespace {
 
-// One row as the export writes it, CR LF ended.
+// One row as the export writes it, CR LF ended; `line` is room for its text, kept from
+// row to row.
 void appendLine(std::span<const std::u16string> cells, const CodePageTable& cp,
-                CsvEncoding encoding, std::string& bytes) {
-    const std::u16string line = CommaText(cells);
+                CsvEncoding encoding, std::u16string& line, std::string& bytes) {
+    line.clear();
+    appendCommaText(cells, line);
     if (encoding == CsvEncoding::Ansi) {
         encodeAppend(cp, line, bytes);
     } else {
-        bytes += toUtf8(line);
+        appendUtf8(line, bytes);
     }
     bytes += "\r\n";
 }
@@ -32,7 +34,9 @@ std::string exportBytes(const Table& view, const CodePageTable& cp, CsvEncoding 
         for (const auto& cell : view.rowCells(r)) units += cell.size() + 3;
     std::string bytes;
     bytes.reserve(units * (encoding == CsvEncoding::Ansi ? 2 : 3));
-    for (int r = 0; r < view.rowCount(); ++r) appendLine(view.rowCells(r), cp, encoding, bytes);
+    std::u16string line;
+    for (int r = 0; r < view.rowCount(); ++r)
+        appendLine(view.rowCells(r), cp, encoding, line, bytes);
     return bytes;
 }
 
@@ -44,7 +48,7 @@ void exportView(const Table& view, const platform::Path& path, const CodePageTab
 CsvStream::CsvStream(View view, const Table& list, CheckRules rules, const CodePageTable& cp,
                      CsvEncoding encoding)
     : view_(view), list_(list), rules_(std::move(rules)), cp_(cp), encoding_(encoding) {
-    appendLine(makeView(view).rowCells(0), cp_, encoding_, bytes_);
+    appendLine(makeView(view).rowCells(0), cp_, encoding_, text_, bytes_);
 }
 
 void CsvStream::reserveRows(std::size_t rows) {
@@ -55,7 +59,8 @@ void CsvStream::reserveRows(std::size_t rows) {
 }
 
 void CsvStream::name(const platform::Path&, const std::u16string& fileName) {
-    name_ = nameCell(view_, fileName);
+    // Into the memory of the name before, which results() swapped out of the row.
+    nameCellInto(view_, fileName, name_);
 }
 
 void CsvStream::results(const InspectionResult& r) {
@@ -77,7 +82,7 @@ void CsvStream::write(std::vector<std::u16string>& cells) {
             if (const std::u16string* to = list_.converted(cells[c])) cells[c] = *to;
     // The row is added whole or not at all: a want of memory fails the file, not the text.
     line_.clear();
-    appendLine(cells, cp_, encoding_, line_);
+    appendLine(cells, cp_, encoding_, text_, line_);
     bytes_ += line_;
 }
 

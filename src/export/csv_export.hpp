@@ -50,6 +50,7 @@ private:
     CsvEncoding encoding_;
     std::u16string name_;
     std::vector<std::u16string> cells_;  // the row being written
+    std::u16string text_;                // a row's text before it is encoded
     std::string bytes_, line_;
 };
 

@@ -12,10 +12,17 @@ namespace morvane {
 
 namespace {
 
+// ASCII text after what `out` holds (append from char iterators would make a string first).
+void appendAscii(std::u16string& out, const char* first, const char* last) {
+    const std::size_t at = out.size();
+    out.resize(at + static_cast<std::size_t>(last - first));
+    std::copy(first, last, out.begin() + static_cast<std::ptrdiff_t>(at));
+}
+
 void appendNumber(std::u16string& out, long long n) {
     char buf[24];
     const auto r = std::to_chars(buf, buf + sizeof buf, n);
-    out.append(buf, r.ptr);
+    appendAscii(out, buf, r.ptr);
 }
 
 std::u16string number(long long n) {
@@ -24,9 +31,47 @@ std::u16string number(long long n) {
     return s;
 }
 
+// A number's digits, held in place for as long as a call.
+class Digits {
+public:
+    explicit Digits(long long n) {
+        char buf[24];
+        char* end = std::to_chars(buf, buf + sizeof buf, n).ptr;
+        size_ = static_cast<std::size_t>(end - buf);
+        std::copy(buf, end, units_);
+    }
+    std::u16string_view view() const { return {units_, size_}; }
+
+private:
+    char16_t units_[24];
+    std::size_t size_;
+};
+
+// Room for any double written out whole: a file may give a size of 1e300.
+constexpr std::size_t kMillimetreChars = std::numeric_limits<double>::max_exponent10 + 8;
+
+// mm to one decimal at buf (kMillimetreChars long); the end of what was written.
+char* writeMillimetres(double mm, char* buf) {
+    // Most sizes lie well clear of a tie between two tenths. Below 1e12 the product is off
+    // the exact value by less than 1e-4, so a whole number of tenths within 0.49 of it is
+    // the one nearest the exact value too: the exact rounding's own.
+    const double tenths = mm * 10;
+    if (tenths > 0 && tenths < 1e12) {
+        const auto whole = static_cast<long long>(tenths + 0.5);
+        const double off = tenths - static_cast<double>(whole);
+        if (off > -0.49 && off < 0.49) {
+            char* end = std::to_chars(buf, buf + 24, whole / 10).ptr;
+            *end++ = '.';
+            *end++ = static_cast<char>('0' + whole % 10);
+            return end;
+        }
+    }
+    return std::to_chars(buf, buf + kMillimetreChars, mm, std::chars_format::fixed, 1).ptr;
+}
+
 void appendMillimetres(std::u16string& out, double v) {
-    const std::string text = millimetreText(v);
-    out.append(text.begin(), text.end());
+    char buf[kMillimetreChars];
+    appendAscii(out, buf, writeMillimetres(v, buf));
 }
 
 // The items joined into `out`, after what it holds.
@@ -38,13 +83,6 @@ void join(std::u16string& out, const Strings& items, std::u16string_view by = u"
         out += s;
         first = false;
     }
-}
-
-template <class Strings>
-std::u16string joined(const Strings& items, std::u16string_view by = u", ") {
-    std::u16string out;
-    join(out, items, by);
-    return out;
 }
 
 // A cell a spreadsheet keeps as text, in place.
@@ -105,19 +143,19 @@ bool processLetters(std::u16string_view s) {
     return !s.empty();
 }
 
-// The plates of a 版 cell that are no process plate.
-std::vector<std::u16string_view> spotPlates(std::u16string_view cell) {
-    std::vector<std::u16string_view> parts;
+// f(name) for the plates of a 版 cell that are no process plate, in order, until it
+// returns true; whether it did.
+template <class F>
+bool anySpotPlate(std::u16string_view cell, F&& f) {
     for (std::size_t from = 0;;) {
         const std::size_t at = cell.find(kPlateJoin, from);
-        parts.emplace_back(cell.substr(from, at == std::u16string_view::npos ? at : at - from));
-        if (at == std::u16string_view::npos) break;
+        const std::u16string_view part =
+            cell.substr(from, at == std::u16string_view::npos ? at : at - from);
+        // The letters of the process plates come first, when there are any.
+        if (!part.empty() && !(from == 0 && processLetters(part)) && f(part)) return true;
+        if (at == std::u16string_view::npos) return false;
         from = at + kPlateJoin.size();
     }
-    // The letters of the process plates come first, when there are any.
-    if (processLetters(parts.front())) parts.erase(parts.begin());
-    parts.erase(std::remove(parts.begin(), parts.end(), std::u16string_view()), parts.end());
-    return parts;
 }
 
 std::u16string_view yesNo(const std::optional<bool>& v) {
@@ -142,8 +180,8 @@ void appendApp(std::u16string& out, const InspectionResult& r) {
     }
 }
 
-// Every mark of a row, in the columns' order: `mark(column, word, why)` for each, where
-// why() says it in full, for a tooltip.
+// Every mark of a row, in the columns' order: `mark(column, word, more, why)` for each, where
+// the 注意 cell says word and then more, and why() says it in full, for a tooltip.
 template <class Mark>
 void marksOf(const std::vector<std::u16string>& row, const CheckRules& rules, Mark&& mark) {
     auto cell = [&](int c) -> std::u16string_view {
@@ -152,10 +190,10 @@ void marksOf(const std::vector<std::u16string>& row, const CheckRules& rules, Ma
                    : std::u16string_view();
     };
     if (!cell(kCheckFonts).empty()) {
-        const std::u16string fonts(cell(kCheckFonts).substr(0, cell(kCheckFonts).find(u':')));
-        mark(kCheckFonts, u"フォント " + fonts, [&] {
-            return u"アウトライン化されていない文字があります。フォントが必要です（" + fonts +
-                   u" 書体）。";
+        const std::u16string_view fonts = cell(kCheckFonts).substr(0, cell(kCheckFonts).find(u':'));
+        mark(kCheckFonts, u"フォント ", fonts, [&] {
+            return u"アウトライン化されていない文字があります。フォントが必要です（" +
+                   std::u16string(fonts) + u" 書体）。";
         });
     }
     if (!cell(kCheckMissing).empty()) {
@@ -174,34 +212,41 @@ void marksOf(const std::vector<std::u16string>& row, const CheckRules& rules, Ma
                  (at = cell(kCheckMissing).find(u", ", at)) != std::u16string_view::npos; at += 2)
                 ++missing;
         }
-        mark(kCheckMissing, u"リンク切れ " + number(missing), [&] {
+        mark(kCheckMissing, u"リンク切れ ", Digits(missing).view(), [&] {
             return u"リンクファイルが見つかりません: " + std::u16string(cell(kCheckMissing));
         });
     }
     if (cell(kCheckColour) == u"RGB")
-        mark(kCheckColour, u"RGB",
+        mark(kCheckColour, u"RGB", u"",
              [] { return u"カラーモードが RGB です。印刷には CMYK が必要です。"; });
     // A cell of process letters alone, or empty, has no spot colour; one name alone is one.
     const std::u16string_view plates = cell(kCheckPlates);
     if (!plates.empty() && !processLetters(plates) &&
-        (plates.find(kPlateJoin) == std::u16string_view::npos || !spotPlates(plates).empty()))
-        mark(kCheckPlates, u"特色", [&] {
-            return u"特色 " + joined(spotPlates(plates), u"、") +
-                   u" が使われています。4 色印刷ではプロセスカラーに変換してください。";
+        (plates.find(kPlateJoin) == std::u16string_view::npos ||
+         anySpotPlate(plates, [](std::u16string_view) { return true; })))
+        mark(kCheckPlates, u"特色", u"", [&] {
+            std::u16string why = u"特色 ";
+            const std::size_t start = why.size();
+            anySpotPlate(plates, [&](std::u16string_view name) {
+                if (why.size() > start) why += u"、";
+                why += name;
+                return false;
+            });
+            return why + u" が使われています。4 色印刷ではプロセスカラーに変換してください。";
         });
     if (cell(kCheckTransparency) == kYes)
-        mark(kCheckTransparency, u"透明", [] {
+        mark(kCheckTransparency, u"透明", u"", [] {
             return u"透明効果が使われています。出力の前に分割・統合が必要な場合があります。";
         });
     if (cell(kCheckOverprint) == kYes)
-        mark(kCheckOverprint, u"オーバープリント", [] {
+        mark(kCheckOverprint, u"オーバープリント", u"", [] {
             return u"オーバープリントが設定されています。意図したものか確認してください。";
         });
     if (const auto n = countIn(cell(kCheckArtboardCount)); n && *n > 1)
-        mark(kCheckArtboardCount, u"アートボード " + number(*n),
+        mark(kCheckArtboardCount, u"アートボード ", Digits(*n).view(),
              [&] { return u"アートボードが " + number(*n) + u" 個あります。"; });
     if (opensFormat(cell(kCheckFormat), rules) == false)
-        mark(kCheckFormat, rules.opens + u" で開けない", [&] {
+        mark(kCheckFormat, rules.opens, u" で開けない", [&] {
             return u"このファイルは " + std::u16string(cell(kCheckFormat)) +
                    u" 形式で保存されています。" + rules.opens + u" では開けません。";
         });
@@ -210,10 +255,8 @@ void marksOf(const std::vector<std::u16string>& row, const CheckRules& rules, Ma
 }  // namespace
 
 std::string millimetreText(double mm) {
-    // Room for any double written out whole: a file may give a size of 1e300.
-    char buf[std::numeric_limits<double>::max_exponent10 + 8];
-    const auto r = std::to_chars(buf, buf + sizeof buf, mm, std::chars_format::fixed, 1);
-    return std::string(buf, static_cast<std::size_t>(r.ptr - buf));
+    char buf[kMillimetreChars];
+    return std::string(buf, writeMillimetres(mm, buf));
 }
 
 Table makeView(View view) {
@@ -251,9 +294,10 @@ namespace {
 void appendNotes(const std::vector<std::u16string>& row, const CheckRules& rules,
                  std::u16string& notes) {
     const std::size_t start = notes.size();
-    marksOf(row, rules, [&](CheckColumn, const std::u16string& word, auto) {
+    marksOf(row, rules, [&](CheckColumn, std::u16string_view word, std::u16string_view more, auto) {
         if (notes.size() > start) notes += u"、";
         notes += word;
+        notes += more;
     });
 }
 
@@ -314,11 +358,12 @@ std::optional<bool> opensFormat(std::u16string_view format, const CheckRules& ru
 std::vector<std::u16string> checkWarnings(const std::vector<std::u16string>& row,
                                           const CheckRules& rules) {
     std::vector<std::u16string> why(kCheckColumns);
-    marksOf(row, rules, [&](CheckColumn column, const std::u16string&, auto reason) {
-        why[column] = reason();
-        // A missing link shows in both links cells.
-        if (column == kCheckMissing) why[kCheckLinks] = why[column];
-    });
+    marksOf(row, rules,
+            [&](CheckColumn column, std::u16string_view, std::u16string_view, auto reason) {
+                why[column] = reason();
+                // A missing link shows in both links cells.
+                if (column == kCheckMissing) why[kCheckLinks] = why[column];
+            });
     return why;
 }
 
@@ -329,7 +374,14 @@ std::u16string checkNotes(const std::vector<std::u16string>& row, const CheckRul
 }
 
 std::u16string nameCell(View view, const std::u16string& fileName) {
-    return view == View::Check ? spreadsheetText(fileName) : fileName;
+    std::u16string cell;
+    nameCellInto(view, fileName, cell);
+    return cell;
+}
+
+void nameCellInto(View view, std::u16string_view fileName, std::u16string& cell) {
+    cell.assign(fileName);
+    if (view == View::Check) makeSpreadsheetText(cell);
 }
 
 void resultCellsInto(View view, const InspectionResult& r, const CheckRules& rules,

@@ -73,6 +73,7 @@ std::u16string spreadsheetText(std::u16string cell);
 // a whole row, after its name cell, which is left as it is; the row's cells keep their memory
 // from the row before (morvane-cli writes every row so).
 std::u16string nameCell(View view, const std::u16string& fileName);
+void nameCellInto(View view, std::u16string_view fileName, std::u16string& cell);
 void resultCellsInto(View view, const InspectionResult& r, const CheckRules& rules,
                      std::vector<std::u16string>& row);
 

@@ -45,6 +45,28 @@ TEST(CommaText, QuotesOnlyWhatNeedsIt) {
     for (const auto& [fields, line] : cases) EXPECT_EQ(CommaText(fields), line);
 }
 
+// Long fields are scanned eight units at a time: a unit that needs quotes is found wherever
+// it stands, and one that only looks alike (U+8001 is 0x01 in its low byte) is not.
+TEST(CommaText, QuotesALongFieldWhereverTheUnitStands) {
+    const std::u16string_view text = u"Seven letters, then eight more";
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        for (char16_t unit : {u',', u'"', u'\x01', u'\x20', u'\x21', u'\x7F', u'\u8001', u'\u8020',
+                              u'\uFF0C', u'\uFFFF'}) {
+            std::u16string field(text);
+            std::replace(field.begin(), field.end(), u',', u'-');
+            std::replace(field.begin(), field.end(), u' ', u'_');
+            field[at] = unit;
+            const bool quoted = unit == u',' || unit == u'"' || (unit >= 1 && unit <= 0x20);
+            std::u16string want = field;
+            if (unit == u'"') want.insert(at, 1, u'"');
+            if (quoted) want = u'"' + want + u'"';
+            std::u16string line = u"x,";
+            appendCommaText(Fields{field, u"y"}, line);
+            ASSERT_EQ(line, u"x," + want + u",y") << at << " " << unsigned(unit);
+        }
+    }
+}
+
 TEST(DelimitedText, SplitsAsTheReaderDoes) {
     const std::pair<std::u16string, Fields> cases[] = {
         {u"a,b", {u"a", u"b"}},

@@ -229,6 +229,43 @@ TEST(CodePage, EverythingWrittenReadsBack) {
     EXPECT_EQ(encode(*platform::codePage(932), u"\u3042\uFF5E"), "\x82\xA0\x81\x60");
 }
 
+// Encoding copies ASCII eight units at a time where the table writes it as itself: the
+// same bytes as the table's own, wherever other units stand, and after what was there.
+TEST(CodePage, EncodesAsciiAtOnceAsTheTableDoes) {
+    auto byTable = [](const CodePageTable& t, std::u16string_view s) {
+        std::string out;
+        for (char16_t c : s) {
+            const std::uint16_t code = t.fromUnicode[c];
+            if (code > 0xFF) out.push_back(static_cast<char>(code >> 8));
+            out.push_back(static_cast<char>(code & 0xFF));
+        }
+        return out;
+    };
+    // A table that writes one letter otherwise is encoded by the table alone.
+    CodePageTable odd = table(1252);
+    odd.fromUnicode[u'e'] = '?';
+    odd.asciiAsItself = encodesAsciiAsItself(odd);
+    EXPECT_FALSE(odd.asciiAsItself);
+    EXPECT_TRUE(table(932).asciiAsItself);
+    EXPECT_TRUE(table(1252).asciiAsItself);
+    const std::u16string_view text = u"Seven letters, then eight more.";
+    const CodePageTable* tables[] = {&table(932), &table(1252), &odd};
+    for (const CodePageTable* t : tables) {
+        for (std::size_t size = 0; size <= text.size(); ++size) {
+            for (std::size_t at = 0; at <= size; ++at) {
+                for (char16_t other :
+                     {u'\x7F', u'\x80', u'\u00E9', u'\u3042', u'\uFF80', u'\uFFFF'}) {
+                    std::u16string s(text.substr(0, size));
+                    if (at < size) s[at] = other;
+                    std::string out = "x";
+                    encodeAppend(*t, s, out);
+                    ASSERT_EQ(out, "x" + byTable(*t, s)) << t->number << " " << size << " " << at;
+                }
+            }
+        }
+    }
+}
+
 // ---- against Windows' own tables, as Wine ships them ----
 
 std::optional<std::filesystem::path> nlsDir() {

@@ -141,6 +141,7 @@ std::shared_ptr<const CodePageTable> unpack(const CpTables& p) {
         taken[c / 64] |= bit;
     });
     forEachRun(p.encode, [&](std::uint32_t u, std::uint16_t v) { t->fromUnicode[u] = v; });
+    t->asciiAsItself = encodesAsciiAsItself(*t);
     return t;
 }
 

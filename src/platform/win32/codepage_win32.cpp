@@ -76,6 +76,7 @@ std::shared_ptr<const CodePageTable> build(int number) {
                             : n == 2 ? static_cast<std::uint16_t>(out[0] << 8 | out[1])
                                      : fallback;
     }
+    t->asciiAsItself = encodesAsciiAsItself(*t);
     return t;
 }
 
