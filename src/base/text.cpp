@@ -3,11 +3,15 @@
 namespace morvane {
 
 std::u16string fromUtf8(std::string_view s) {
-    std::u16string out;
-    out.reserve(s.size());
-    std::size_t i = 0;
     const std::size_t n = s.size();
     auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+    // The usual text is all ASCII: made in one pass into memory of its size.
+    std::size_t i = 0;
+    while (i < n && byte(i) < 0x80) ++i;
+    const auto* ascii = reinterpret_cast<const unsigned char*>(s.data());
+    std::u16string out(ascii, ascii + i);
+    if (i == n) return out;
+    out.reserve(n);
     while (i < n) {
         // A run of ASCII, the usual text, in one go.
         std::size_t j = i;

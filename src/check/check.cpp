@@ -14,7 +14,6 @@ namespace {
 
 constexpr std::size_t npos = static_cast<std::size_t>(-1);
 
-bool isBreak(char c) { return c == '\r' || c == '\n'; }
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
 std::string_view trim(std::string_view s) {
@@ -186,8 +185,8 @@ void CheckReader::reset(std::shared_ptr<const CodePageTable> cp) {
 std::size_t CheckReader::busy(const char* p, std::size_t i, std::size_t to, std::size_t avail) {
     while (i < to) {
         if (mode_ == Mode::Line) {
-            std::size_t e = i;
-            while (e < to && !isBreak(p[e])) ++e;
+            const std::size_t found = findEither({p + i, to - i}, '\r', '\n');
+            const std::size_t e = found == std::string_view::npos ? to : i + found;
             if (line_.size() < kLine) line_.append(p + i, std::min(e - i, kLine - line_.size()));
             i = e;
             if (e < to) lineDone();
@@ -416,8 +415,11 @@ CheckResult CheckReader::finish() {
 }
 
 std::u16string_view linkName(std::u16string_view path) {
-    const std::size_t cut = path.find_last_of(u"\\/:");
-    return cut == std::u16string_view::npos ? path : path.substr(cut + 1);
+    // From the end: only the name is read.
+    std::size_t cut = path.size();
+    while (cut > 0 && path[cut - 1] != u'\\' && path[cut - 1] != u'/' && path[cut - 1] != u':')
+        --cut;
+    return path.substr(cut);
 }
 
 namespace {
@@ -552,6 +554,8 @@ LinkStatus LinkFolders::status(const std::vector<std::u16string>& links,
         if (found) {
             ++s.present;
         } else {
+            // Room for all that may follow, at the first: grown one by one, it is moved each time.
+            if (s.missing.empty()) s.missing.reserve(links.size() - (s.total - 1));
             s.missing.emplace_back(name.empty() ? std::u16string_view(link) : name);
         }
     }
