@@ -343,6 +343,13 @@ std::size_t XmpReader::tag(const char* p, std::size_t i, std::size_t n) {
     return upTo;
 }
 
+inline bool XmpReader::named(const Frame& f, std::string_view qname) const {
+    if (qname.size() != f.nameSize) return false;
+    std::uint64_t first, last;
+    if (nameWords(qname, tagEnd_, first, last)) return first == f.first && last == f.last;
+    return std::memcmp(names_.data() + f.name, qname.data(), qname.size()) == 0;
+}
+
 std::size_t XmpReader::readTag(const char* t, std::size_t n) {
     tagEnd_ = t + n;
     std::size_t j = 1;
@@ -637,17 +644,10 @@ void XmpReader::endTag(std::string_view qname) {
     close();
 }
 
-bool XmpReader::named(const Frame& f, std::string_view qname) const {
-    if (qname.size() != f.nameSize) return false;
-    std::uint64_t first, last;
-    if (nameWords(qname, tagEnd_, first, last)) return first == f.first && last == f.last;
-    return std::memcmp(names_.data() + f.name, qname.data(), qname.size()) == 0;
-}
-
 void XmpReader::close() {
     const Frame f = stack_.back();
     if (stack_.size() == skimDepth_) skimDepth_ = 0;
-    if (skimDepth_ == 0) onEnd();
+    if (skimDepth_ == 0 && (field_ != Field::None || item_ || ctx_ != Ctx::None)) onEnd();
     if (bindings_.size() != f.bindings) {
         bindings_.resize(f.bindings);
         prefixes_.resize(f.bindings == 0 ? 0
