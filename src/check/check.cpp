@@ -185,8 +185,9 @@ void CheckReader::reset(std::shared_ptr<const CodePageTable> cp) {
 std::size_t CheckReader::busy(const char* p, std::size_t i, std::size_t to, std::size_t avail) {
     while (i < to) {
         if (mode_ == Mode::Line) {
-            const std::size_t found = findEither({p + i, to - i}, '\r', '\n');
-            const std::size_t e = found == std::string_view::npos ? to : i + found;
+            // Up to 15 bytes of the look-ahead too: its whole blocks then cover all before `to`.
+            const std::size_t found = findEither({p + i, std::min(to + 15, avail) - i}, '\r', '\n');
+            const std::size_t e = std::min(found == std::string_view::npos ? to : i + found, to);
             if (line_.size() < kLine) line_.append(p + i, std::min(e - i, kLine - line_.size()));
             i = e;
             if (e < to) lineDone();
@@ -226,8 +227,13 @@ void CheckReader::beginPiece(std::string_view piece, std::size_t limit) {
 void CheckReader::candidate(std::size_t k) {
     if (k < pos_) return;
     const char* p = piece_.data();
-    pos_ = busy(p, pos_, k, piece_.size());
-    if (mode_ != Mode::Idle || pos_ > k) return;
+    // Only the first packet is read: the tags inside it are none of the check's.
+    if (xmpStarted_ && p[k] == '<') return;
+    // Most candidates come between lines: nothing to read on to.
+    if (mode_ != Mode::Idle) {
+        pos_ = busy(p, pos_, k, piece_.size());
+        if (mode_ != Mode::Idle || pos_ > k) return;
+    }
     pos_ = marker(p, k, piece_.size());
 }
 
