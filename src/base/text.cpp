@@ -1,5 +1,7 @@
 #include "base/text.hpp"
 
+#include <cstring>
+
 namespace morvane {
 
 std::u16string fromUtf8(std::string_view s) {
@@ -7,6 +9,10 @@ std::u16string fromUtf8(std::string_view s) {
     auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
     // The usual text is all ASCII: made in one pass into memory of its size.
     std::size_t i = 0;
+    for (std::uint64_t eight; i + 8 <= n; i += 8) {
+        std::memcpy(&eight, s.data() + i, 8);
+        if (eight & 0x8080808080808080u) break;
+    }
     while (i < n && byte(i) < 0x80) ++i;
     const auto* ascii = reinterpret_cast<const unsigned char*>(s.data());
     std::u16string out(ascii, ascii + i);

@@ -108,7 +108,11 @@ std::optional<std::pair<double, double>> boxSize(std::string_view value) {
 
 void addDistinct(std::vector<std::u16string>& list, std::u16string s) {
     if (s.empty() || list.size() >= XmpLimits::kItems) return;
-    if (std::find(list.begin(), list.end(), s) == list.end()) list.push_back(std::move(s));
+    // Compared as bytes: char_traits<char16_t> would compare unit by unit, both ways.
+    const bool there = std::any_of(list.begin(), list.end(), [&](const std::u16string& t) {
+        return t.size() == s.size() && std::equal(t.begin(), t.end(), s.begin());
+    });
+    if (!there) list.push_back(std::move(s));
 }
 
 constexpr double kMmPerPoint = 25.4 / 72;

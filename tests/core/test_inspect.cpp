@@ -69,6 +69,22 @@ const std::string PS = "%!PS-Adobe-3.0 EPSF-3.0\r\n";
 }  // namespace
 
 // Each value exactly as the selection rules cut it, odd corners included.
+TEST(Text, Utf8IsReadAcrossTheAsciiBlocks) {
+    // ASCII is skimmed eight bytes at a time: what follows a block, or stands in one, is read
+    // all the same.
+    const std::pair<std::string_view, std::u16string_view> cases[] = {
+        {"", u""},
+        {"abcdefgh", u"abcdefgh"},
+        {"abcdefgh\xC3\xA9", u"abcdefgh\u00E9"},
+        {"abcdefg\xE3\x81\x82hijklmnop", u"abcdefg\u3042hijklmnop"},
+        {"abcdefghijklmnop\xFF", u"abcdefghijklmnop\uFFFD"},
+        {"\xF0\x9F\x98\x80"
+         "abcdefghi",
+         u"\U0001F600abcdefghi"},
+    };
+    for (const auto& [utf8, utf16] : cases) EXPECT_EQ(fromUtf8(utf8), utf16) << utf8;
+}
+
 TEST(Inspection, ValuesAsTheRulesCutThem) {
     const Case cases[] = {
         {"empty file", "", u"", u"", u"", 0},
