@@ -438,7 +438,7 @@ namespace {
 bool isDeviceName(std::u16string_view name) {
     std::u16string_view stem = name.substr(0, name.find(u'.'));
     while (!stem.empty() && stem.back() == u' ') stem.remove_suffix(1);
-    if (stem.size() > 7) return false;  // longer than any
+    if (stem.size() < 3 || stem.size() > 7) return false;  // shorter or longer than any
     std::u16string base(stem);
     for (auto& c : base) {
         if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
@@ -528,12 +528,12 @@ LinkStatus LinkFolders::status(const std::vector<std::u16string>& links,
     // path's text up to its last separator before its parts are made.
     using Native = platform::Path::string_type;
     const Native& native = inspected.native();
-    const platform::Path::value_type separators[] = {platform::Path::preferred_separator, '/', 0};
-    const std::size_t cut = native.find_last_of(separators);
-    const std::basic_string_view<platform::Path::value_type> key =
-        cut == Native::npos
-            ? std::basic_string_view<platform::Path::value_type>()
-            : std::basic_string_view<platform::Path::value_type>(native).substr(0, cut + 1);
+    // From the end, unit by unit: find_last_of would search the separators for each.
+    const auto after = std::find_if(native.rbegin(), native.rend(), [](auto c) {
+        return c == platform::Path::preferred_separator || c == '/';
+    });
+    const std::basic_string_view<platform::Path::value_type> key(
+        native.data(), static_cast<std::size_t>(native.rend() - after));
     if (!last_ || key.empty() || key != lastFolder_) {
         lastDir_ = inspected.parent_path();
         lastLinks_ = lastDir_ / "Links";
