@@ -44,6 +44,9 @@ constexpr NamedVersion kNamed[] = {
     {u"2026", {30, 0}},
 };
 
+static_assert(std::ranges::is_sorted(kNamed, {}, &NamedVersion::first),
+              "versionName looks up by order");
+
 // From Illustrator 3 on, 3.2 with its own number.
 constexpr VersionNumber kHeaderFormats[] = {
     {3, 0},  {3, 2},  {4, 0},  {5, 0},  {5, 5},  {6, 0},  {7, 0},  {8, 0},  {9, 0},
@@ -87,13 +90,12 @@ std::u16string versionName(VersionNumber v) {
         for (char c : std::to_string(v.major)) name.push_back(static_cast<char16_t>(c));
         return name += kLaterSuffix;
     }
-    // The last named version at or before v.
-    const NamedVersion* found = nullptr;
-    for (const NamedVersion& n : kNamed) {
-        if (n.first.major != v.major) continue;
-        if (n.first <= v) found = &n;
-    }
-    return found ? std::u16string(found->name) : std::u16string();
+    // The last named version at or before v, of its major version: the table is in order.
+    const auto* after =
+        std::upper_bound(std::begin(kNamed), std::end(kNamed), v,
+                         [](VersionNumber x, const NamedVersion& n) { return x < n.first; });
+    if (after == std::begin(kNamed) || after[-1].first.major != v.major) return {};
+    return std::u16string(after[-1].name);
 }
 
 std::span<const NamedVersion> namedVersions() { return kNamed; }

@@ -87,9 +87,21 @@ void join(std::u16string& out, const Strings& items, std::u16string_view by = u"
 
 // A cell a spreadsheet keeps as text, in place.
 void makeSpreadsheetText(std::u16string& cell) {
-    static constexpr std::u16string_view kFormulaStarts = u"=+-@\t\r＝＋－＠";
-    if (!cell.empty() && kFormulaStarts.find(cell.front()) != std::u16string_view::npos)
-        cell.insert(cell.begin(), u'\'');
+    if (cell.empty()) return;
+    // A switch, not a search of the list: every cell of every row comes here.
+    switch (cell.front()) {
+        case u'=':
+        case u'+':
+        case u'-':
+        case u'@':
+        case u'\t':
+        case u'\r':
+        case u'＝':
+        case u'＋':
+        case u'－':
+        case u'＠':
+            cell.insert(cell.begin(), u'\'');
+    }
 }
 
 std::u16string_view trimmed(std::u16string_view s) {
@@ -118,16 +130,25 @@ constexpr std::u16string_view kNo = u"なし";
 constexpr std::pair<std::u16string_view, char16_t> kProcess[] = {
     {u"Cyan", u'C'}, {u"Magenta", u'M'}, {u"Yellow", u'Y'}, {u"Black", u'K'}};
 
+// Which process plate p names, or the end of kProcess; compared as bytes, where
+// char_traits<char16_t> would compare unit by unit.
+const auto* processPlate(std::u16string_view p) {
+    return std::find_if(std::begin(kProcess), std::end(kProcess), [&](const auto& k) {
+        return k.first.size() == p.size() && std::equal(p.begin(), p.end(), k.first.begin());
+    });
+}
+
 // "CMYK", "K", "CMY + TCL RED", "PANTONE 185 C + DIC 156", after what `out` holds.
 void appendPlates(std::u16string& out, const std::vector<std::u16string>& plates) {
     const std::size_t start = out.size();
-    for (const auto& [name, letter] : kProcess) {
-        if (std::find(plates.begin(), plates.end(), name) != plates.end()) out.push_back(letter);
-    }
+    bool process[std::size(kProcess)] = {};
+    for (const auto& p : plates)
+        if (const auto* k = processPlate(p); k != std::end(kProcess))
+            process[k - std::begin(kProcess)] = true;
+    for (std::size_t k = 0; k < std::size(kProcess); ++k)
+        if (process[k]) out.push_back(kProcess[k].second);
     for (const auto& p : plates) {
-        const bool process = std::any_of(std::begin(kProcess), std::end(kProcess),
-                                         [&](const auto& k) { return k.first == p; });
-        if (process) continue;
+        if (processPlate(p) != std::end(kProcess)) continue;
         if (out.size() > start) out += kPlateJoin;
         out += p;
     }
@@ -349,6 +370,7 @@ std::vector<std::u16string> checkCells(const InspectionResult& r, const CheckRul
 }
 
 std::optional<bool> opensFormat(std::u16string_view format, const CheckRules& rules) {
+    if (format.empty()) return std::nullopt;  // the usual cell of a file without the header
     const auto saved = versionOfName(format);
     const auto opens = saved ? versionOfName(rules.opens) : std::nullopt;
     if (!saved || !opens) return std::nullopt;
