@@ -565,7 +565,8 @@ LinkStatus LinkFolders::status(const std::vector<std::u16string>& links,
             ++s.present;
         } else {
             // Room for all that may follow, at the first: grown one by one, it is moved each time.
-            if (s.missing.empty()) s.missing.reserve(links.size() - (s.total - 1));
+            if (s.missing.empty())
+                s.missing.reserve(links.size() - static_cast<std::size_t>(s.total - 1));
             s.missing.emplace_back(name.empty() ? std::u16string_view(link) : name);
         }
     }
