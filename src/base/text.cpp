@@ -1,23 +1,29 @@
 #include "base/text.hpp"
 
+#include <algorithm>
 #include <cstring>
 
 namespace morvane {
 
-std::u16string fromUtf8(std::string_view s) {
+namespace {
+
+// How many bytes s begins with that are ASCII: the usual text is all ASCII.
+std::size_t asciiPrefix(std::string_view s) {
     const std::size_t n = s.size();
-    auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-    // The usual text is all ASCII: made in one pass into memory of its size.
     std::size_t i = 0;
     for (std::uint64_t eight; i + 8 <= n; i += 8) {
         std::memcpy(&eight, s.data() + i, 8);
         if (eight & 0x8080808080808080u) break;
     }
-    while (i < n && byte(i) < 0x80) ++i;
-    const auto* ascii = reinterpret_cast<const unsigned char*>(s.data());
-    std::u16string out(ascii, ascii + i);
-    if (i == n) return out;
-    out.reserve(n);
+    while (i < n && static_cast<unsigned char>(s[i]) < 0x80) ++i;
+    return i;
+}
+
+// The UTF-8 of s from i on, appended to out.
+void appendFromUtf8(std::string_view s, std::size_t i, std::u16string& out) {
+    const std::size_t n = s.size();
+    auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+    out.reserve(out.size() + (n - i));
     while (i < n) {
         // A run of ASCII, the usual text, in one go.
         std::size_t j = i;
@@ -61,7 +67,25 @@ std::u16string fromUtf8(std::string_view s) {
         }
         i += static_cast<std::size_t>(len);
     }
+}
+
+}  // namespace
+
+std::u16string fromUtf8(std::string_view s) {
+    const std::size_t i = asciiPrefix(s);
+    // Its ASCII made in one pass into memory of its size.
+    const auto* ascii = reinterpret_cast<const unsigned char*>(s.data());
+    std::u16string out(ascii, ascii + i);
+    if (i < s.size()) appendFromUtf8(s, i, out);
     return out;
+}
+
+void assignUtf8(std::string_view s, std::u16string& out) {
+    const std::size_t i = asciiPrefix(s);
+    const auto* ascii = reinterpret_cast<const unsigned char*>(s.data());
+    out.resize(i);
+    std::copy(ascii, ascii + i, out.begin());
+    if (i < s.size()) appendFromUtf8(s, i, out);
 }
 
 std::string toUtf8(std::u16string_view s) {

@@ -15,6 +15,8 @@ namespace morvane {
 
 // UTF conversions that never fail: invalid input becomes U+FFFD.
 std::u16string fromUtf8(std::string_view s);
+// The same into out, whose memory is kept.
+void assignUtf8(std::string_view s, std::u16string& out);
 std::string toUtf8(std::u16string_view s);
 void appendUtf8(std::u16string_view s, std::string& out);
 
