@@ -106,13 +106,37 @@ std::optional<std::pair<double, double>> boxSize(std::string_view value) {
     return std::make_pair(v[2] - v[0], v[3] - v[1]);
 }
 
+// Compared as bytes: char_traits<char16_t> would compare unit by unit, both ways.
+bool sameUnits(const std::u16string& a, const std::u16string& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
+}
+
 void addDistinct(std::vector<std::u16string>& list, std::u16string s) {
     if (s.empty() || list.size() >= XmpLimits::kItems) return;
-    // Compared as bytes: char_traits<char16_t> would compare unit by unit, both ways.
-    const bool there = std::any_of(list.begin(), list.end(), [&](const std::u16string& t) {
-        return t.size() == s.size() && std::equal(t.begin(), t.end(), s.begin());
-    });
+    const bool there = std::any_of(list.begin(), list.end(),
+                                   [&](const std::u16string& t) { return sameUnits(t, s); });
     if (!there) list.push_back(std::move(s));
+}
+
+// The names `put` makes of the items, after the first n of the list, as addDistinct adds
+// them, but written over the strings the list holds from an earlier file, which keep their
+// memory. The new number of names; the caller cuts the list to it.
+template <class Items, class Put>
+std::size_t putDistinct(std::vector<std::u16string>& list, std::size_t n, const Items& items,
+                        Put put) {
+    // Sized once: grown item by item, the list would be moved at each doubling.
+    list.reserve(n + items.size());
+    for (const auto& item : items) {
+        if (n == XmpLimits::kItems) break;
+        if (n == list.size()) list.emplace_back();
+        std::u16string& s = list[n];
+        put(item, s);
+        const auto end = list.begin() + static_cast<std::ptrdiff_t>(n);
+        if (!s.empty() && std::none_of(list.begin(), end,
+                                       [&](const std::u16string& t) { return sameUnits(t, s); }))
+            ++n;
+    }
+    return n;
 }
 
 constexpr double kMmPerPoint = 25.4 / 72;
@@ -373,43 +397,41 @@ void CheckReader::readListLine(Dsc d, std::string_view v, bool continuation) {
     }
 }
 
-CheckResult CheckReader::finish() {
+void CheckReader::finish(CheckResult& r) {
     if (mode_ == Mode::Line) lineDone();
     if (xmpStarted_) xmp_.finish();
 
     const XmpFacts& x = xmp_.facts();
     readKeptLines(!x.rdf, !x.manifest, !x.plates);
-    CheckResult r;
+    const auto utf8 = [](const std::string& from, std::u16string& to) { assignUtf8(from, to); };
+    const auto copy = [](const std::u16string& from, std::u16string& to) { to = from; };
     // A file with XMP says there its fonts, or that it has none.
-    // Each list sized once: grown item by item, it would be moved at each doubling.
     if (x.rdf) {
-        r.fonts.reserve(x.fonts.size());
-        for (const auto& f : x.fonts) addDistinct(r.fonts, fromUtf8(f));
+        r.fonts.resize(putDistinct(r.fonts, 0, x.fonts, utf8));
     } else {
         r.fonts = dscFonts_;
     }
     std::sort(r.fonts.begin(), r.fonts.end());
     if (x.manifest) {
-        r.links.reserve(x.links.size());
-        for (const auto& l : x.links) addDistinct(r.links, fromUtf8(l));
+        r.links.resize(putDistinct(r.links, 0, x.links, utf8));
     } else {
         r.links = dscFiles_;
     }
     r.colourMode = colour_;
     // The XMP's list of plates, else the DSC's process and then custom colours.
     if (x.plates) {
-        r.plates.reserve(x.plateNames.size());
-        for (const auto& p : x.plateNames) addDistinct(r.plates, fromUtf8(p));
+        r.plates.resize(putDistinct(r.plates, 0, x.plateNames, utf8));
     } else {
-        r.plates.reserve(dscProcess_.size() + dscCustom_.size());
-        r.plates = dscProcess_;
-        for (const auto& c : dscCustom_) addDistinct(r.plates, c);
+        const std::size_t process = putDistinct(r.plates, 0, dscProcess_, copy);
+        r.plates.resize(putDistinct(r.plates, process, dscCustom_, copy));
     }
     r.transparency = yesNo(x.transparency);
     r.overprint = yesNo(x.overprint);
     r.artboards = count(x.pages);
     const auto w = number(x.pageW), h = number(x.pageH);
     const auto mm = unitToMm(x.pageUnit);
+    r.widthMm.reset();
+    r.heightMm.reset();
     if (x.pageSize && w && h && mm && *w > 0 && *h > 0) {
         r.widthMm = *w * *mm;
         r.heightMm = *h * *mm;
@@ -421,7 +443,6 @@ CheckResult CheckReader::finish() {
             r.heightMm = b->second * kMmPerPoint;
         }
     }
-    return r;
 }
 
 std::u16string_view linkName(std::u16string_view path) {
@@ -520,10 +541,13 @@ bool LinkFolders::present(Folder& f, const platform::Path& folder, std::u16strin
            isFile_(folder / platform::pathFromText(name));
 }
 
-LinkStatus LinkFolders::status(const std::vector<std::u16string>& links,
-                               const platform::Path& inspected) {
-    LinkStatus s;
-    if (links.empty()) return s;
+void LinkFolders::status(const std::vector<std::u16string>& links, const platform::Path& inspected,
+                         LinkStatus& s) {
+    s.present = s.total = 0;
+    if (links.empty()) {
+        s.missing.clear();
+        return;
+    }
     // A batch takes the files of a folder one after the other: the folder is told by the
     // path's text up to its last separator before its parts are made.
     using Native = platform::Path::string_type;
@@ -543,6 +567,7 @@ LinkStatus LinkFolders::status(const std::vector<std::u16string>& links,
     // Whether "C:\..." is a path of this system's own.
     static const bool drives = platform::pathFromText(u"C:\\x").is_absolute();
     Place& place = *last_;
+    std::size_t missing = 0;  // names written over those s held, keeping their memory
     for (const auto& link : links) {
         ++s.total;
         const std::u16string_view name = linkName(link);
@@ -565,12 +590,13 @@ LinkStatus LinkFolders::status(const std::vector<std::u16string>& links,
             ++s.present;
         } else {
             // Room for all that may follow, at the first: grown one by one, it is moved each time.
-            if (s.missing.empty())
+            if (missing == 0)
                 s.missing.reserve(links.size() - static_cast<std::size_t>(s.total - 1));
-            s.missing.emplace_back(name.empty() ? std::u16string_view(link) : name);
+            if (missing == s.missing.size()) s.missing.emplace_back();
+            s.missing[missing++].assign(name.empty() ? std::u16string_view(link) : name);
         }
     }
-    return s;
+    s.missing.resize(missing);
 }
 
 }  // namespace morvane

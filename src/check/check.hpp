@@ -54,8 +54,9 @@ public:
     void candidate(std::size_t k);
     void endPiece();
 
-    // After the last piece.
-    CheckResult finish();
+    // After the last piece: the file's facts into r, whatever it held before. Its lists'
+    // memory is kept, for a batch to fill the same result file after file.
+    void finish(CheckResult& r);
 
 private:
     enum class Mode : std::uint8_t { Idle, Line, AfterLine };
@@ -146,7 +147,14 @@ public:
     explicit LinkFolders(FileProbe isFile = platform::regularFileExists,
                          FolderLister list = regularFilesIn)
         : isFile_(std::move(isFile)), list_(std::move(list)) {}
-    LinkStatus status(const std::vector<std::u16string>& links, const platform::Path& inspected);
+    // Into s, whatever it held before; the memory of its missing names is kept.
+    void status(const std::vector<std::u16string>& links, const platform::Path& inspected,
+                LinkStatus& s);
+    LinkStatus status(const std::vector<std::u16string>& links, const platform::Path& inspected) {
+        LinkStatus s;
+        status(links, inspected, s);
+        return s;
+    }
 
 private:
     struct Folder {

@@ -14,6 +14,7 @@
 #include <stdexcept>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 namespace morvane {
 
@@ -34,20 +35,26 @@ bool stopRequested(const InspectionContext& ctx) {
 }
 
 // The part of a file's inspection that reads it: no calls on the context's targets, so
-// it may run on any thread.
+// it may run on any thread. The file's values but the links' go into r, whatever it held:
+// the check's lists are written in the memory an earlier file's left there, so that a batch
+// of many files does not make them anew for each.
 // The same pass reads the check's facts into `check`, one reader a thread kept from file to
 // file with its memory. It is owned by the thread's loop, not thread_local: MinGW frees a
 // thread's storage before such an object's destructor runs at the thread's end.
-InspectionResult readFile(const platform::Path& path, const InspectionContext& ctx,
-                          CheckReader& check) {
+void readFile(const platform::Path& path, const InspectionContext& ctx, CheckReader& check,
+              InspectionResult& r) {
     // A stopped batch opens no further file (opening one may wait for a network).
     if (stopRequested(ctx)) throw InspectionStopped{};
-    if (!ctx.check) return inspectFile(path, *ctx.codePage, nullptr, ctx.stop);
+    if (!ctx.check) {
+        inspectFile(path, *ctx.codePage, r, nullptr, ctx.stop);
+        r.check.reset();
+        return;
+    }
     // The batch looks for the links.
     check.reset(ctx.codePage);
-    InspectionResult r = inspectFile(path, *ctx.codePage, &check, ctx.stop);
-    r.check = check.finish();
-    return r;
+    inspectFile(path, *ctx.codePage, r, &check, ctx.stop);
+    if (!r.check) r.check.emplace();
+    check.finish(*r.check);
 }
 
 // Reads the files of a batch ahead of it on helper threads, a bounded number ahead.
@@ -76,9 +83,9 @@ public:
     ReadAhead(const ReadAhead&) = delete;
     ReadAhead& operator=(const ReadAhead&) = delete;
 
-    // File i's values, once read; its failure passes out here, as if read here. Files
-    // are taken in order.
-    InspectionResult take(std::size_t i) {
+    // File i's values into r, once read; its failure passes out here, as if read here. Files
+    // are taken in order. What r held goes back for a later file's values to be read into.
+    void take(std::size_t i, InspectionResult& r) {
         std::unique_lock<std::mutex> lock(m_);
         Slot& s = slots_[i % kAhead];
         while (s.file != i) {
@@ -87,14 +94,14 @@ public:
             ready_.wait_for(lock, std::chrono::milliseconds(2));
             waiting_ = false;
         }
-        Slot mine = std::move(s);
-        s = Slot{};
+        std::swap(r, s.result);
+        const std::exception_ptr error = std::exchange(s.error, nullptr);
+        s.file = SIZE_MAX;
         taken_ = i + 1;
         const bool wake = taken_ % (kAhead / 2) == 0;
         lock.unlock();
         if (wake) room_.notify_all();
-        if (mine.error) std::rethrow_exception(mine.error);
-        return std::move(mine.result);
+        if (error) std::rethrow_exception(error);
     }
 
     // A file the batch gave up before taking its values (its row failed first) is taken all
@@ -106,7 +113,8 @@ public:
             if (taken_ > i) return;
         }
         try {
-            take(i);
+            InspectionResult r;
+            take(i, r);
         } catch (...) {
         }
     }
@@ -118,6 +126,7 @@ private:
     static constexpr std::size_t kRun = 8;
     struct Slot {
         std::size_t file = SIZE_MAX;  // whose values these are, once read
+        // Until then, the values of a file taken before: their memory is read into again.
         InspectionResult result;
         std::exception_ptr error;
     };
@@ -127,6 +136,7 @@ private:
         CheckReader check(nullptr);
         for (;;) {
             std::size_t i;
+            InspectionResult r;
             {
                 std::unique_lock<std::mutex> lock(m_);
                 room_.wait(lock, [&] {
@@ -134,18 +144,22 @@ private:
                 });
                 if (stop_ || next_ >= paths_.size()) return;
                 i = next_++;
+                // The file kAhead before i, if any, was taken: its values are read over.
+                r = std::move(slots_[i % kAhead].result);
             }
-            Slot s;
+            std::exception_ptr error;
             try {
-                s.result = readFile(paths_[i], ctx_, check);
+                readFile(paths_[i], ctx_, check, r);
             } catch (...) {
-                s.error = std::current_exception();
+                error = std::current_exception();
             }
-            s.file = i;
             bool wake;
             {
                 std::lock_guard<std::mutex> lock(m_);
-                slots_[i % kAhead] = std::move(s);
+                Slot& s = slots_[i % kAhead];
+                s.result = std::move(r);
+                s.error = std::move(error);
+                s.file = i;
                 wake = waiting_ && (i + 1 >= taken_ + kRun || i + 1 == paths_.size() ||
                                     next_ >= taken_ + kAhead);
             }
@@ -166,10 +180,12 @@ private:
 };
 
 // What the batch's own thread keeps from file to file: the folders the links are looked
-// for in, each listed once, and the check's reader for the files it reads itself.
+// for in, each listed once, the check's reader for the files it reads itself, and the
+// values of the file in hand, their memory used again for the next.
 struct BatchOwn {
     LinkFolders folders;
     CheckReader check{nullptr};
+    InspectionResult result;
 };
 
 // One file's steps; its values are read here or taken from those read ahead.
@@ -187,9 +203,13 @@ void searchFile(const platform::Path& path, std::int32_t total, std::int32_t pos
     if (ctx.progress) ctx.progress->repaint();
     if (ctx.holder) ctx.holder->clear();
 
-    InspectionResult r = ahead ? ahead->take(static_cast<std::size_t>(position - 1))
-                               : readFile(path, ctx, own.check);
-    if (r.check) r.links = own.folders.status(r.check->links, path);
+    InspectionResult& r = own.result;
+    if (ahead) {
+        ahead->take(static_cast<std::size_t>(position - 1), r);
+    } else {
+        readFile(path, ctx, own.check, r);
+    }
+    if (r.check) own.folders.status(r.check->links, path, r.links);
     if (ctx.holder) ctx.holder->set(std::make_shared<InspectionSource>(path, ctx.codePage));
     // Steps 2 to 6: the searches themselves are done above, in one pass.
     for (int k = 0; k < 5; ++k) step();

@@ -456,15 +456,19 @@ private:
     const CodePageTable& cp_;
 };
 
-InspectionResult inspectSource(Source& src, const CodePageTable& cp, CheckReader* check = nullptr) {
+// The inspection's values into r, whatever it held; the check's and the links' are left.
+void inspectSource(Source& src, const CodePageTable& cp, InspectionResult& r,
+                   CheckReader* check = nullptr) {
     const Marks m = Scanner(check).run(src);
     Values v(src, cp);
-    InspectionResult r;
+    r.creatorTool.clear();
+    r.ai8.clear();
+    r.creator.clear();
+    r.linkCount = 0;
     if (m.open != npos) r.creatorTool = v.range(m.open + kOpen.size(), m.close);
     if (m.ai8 != npos) r.ai8 = v.lineValue(m.ai8 + kAi8.size());
     if (m.creator != npos) r.creator = v.lineValue(m.creator + kCreator.size());
     if (m.docs != npos) r.linkCount = v.count(m.docs);
-    return r;
 }
 
 }  // namespace
@@ -476,7 +480,9 @@ void releaseReadBuffer() {
 
 InspectionResult inspectBytes(std::string_view bytes, const CodePageTable& cp) {
     MemorySource src(bytes);
-    return inspectSource(src, cp);
+    InspectionResult r;
+    inspectSource(src, cp, r);
+    return r;
 }
 
 CheckResult checkBytes(std::string_view bytes, std::shared_ptr<const CodePageTable> cp,
@@ -488,15 +494,25 @@ CheckResult checkBytes(std::string_view bytes, std::shared_ptr<const CodePageTab
                        std::span<const std::size_t> pieces) {
     CheckReader check(cp);
     MemorySource src(bytes, pieces);
-    inspectSource(src, *cp, &check);
-    return check.finish();
+    InspectionResult inspected;
+    inspectSource(src, *cp, inspected, &check);
+    CheckResult r;
+    check.finish(r);
+    return r;
 }
 
 InspectionResult inspectFile(const platform::Path& path, const CodePageTable& cp,
                              CheckReader* check, const std::atomic<bool>* stop) {
+    InspectionResult r;
+    inspectFile(path, cp, r, check, stop);
+    return r;
+}
+
+void inspectFile(const platform::Path& path, const CodePageTable& cp, InspectionResult& r,
+                 CheckReader* check, const std::atomic<bool>* stop) {
     platform::InputFile f = platform::InputFile::open(path);
     FileSource src(f, stop);
-    return inspectSource(src, cp, check);
+    inspectSource(src, cp, r, check);
 }
 
 std::string readWholeFile(const platform::Path& path) {

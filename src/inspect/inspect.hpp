@@ -54,6 +54,10 @@ struct ReadBufferRelease {
 // read once stop is true.
 InspectionResult inspectFile(const platform::Path& path, const CodePageTable& cp,
                              CheckReader* check = nullptr, const std::atomic<bool>* stop = nullptr);
+// The same into r, whatever it held; its check and links are left as they are, for a batch
+// to write them over an earlier file's in their memory.
+void inspectFile(const platform::Path& path, const CodePageTable& cp, InspectionResult& r,
+                 CheckReader* check = nullptr, const std::atomic<bool>* stop = nullptr);
 
 // The check's facts of raw bytes, read in the inspection's own pass, which takes `piece`
 // bytes at a time (at least 64) as it does from a file, or all at once.

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
 
 #include "check/check.hpp"
 #include "convlist/convlist.hpp"
+#include "inspect/batch.hpp"
 #include "inspect/inspect.hpp"
 #include "support.hpp"
 #include "views/views.hpp"
@@ -821,18 +823,82 @@ TEST(Check, ReadInTheInspectionsPass) {
         files.push_back(tmp.path() / ("ns" + std::to_string(files.size()) + ".eps"));
         test::writeAll(files.back(), kEps + p);
     }
+    // Names given twice or empty, which take no place in the lists.
+    files.push_back(tmp.path() / "twice.eps");
+    test::writeAll(files.back(),
+                   kEps + packet("<xmpTPg:Fonts><rdf:Bag><rdf:li><stFnt:fontName>B</stFnt:fontName>"
+                                 "</rdf:li><rdf:li><stFnt:fontName>A</stFnt:fontName></rdf:li>"
+                                 "<rdf:li><stFnt:fontName>B</stFnt:fontName></rdf:li>"
+                                 "</rdf:Bag></xmpTPg:Fonts><xmpTPg:PlateNames><rdf:Seq>"
+                                 "<rdf:li>Cyan</rdf:li><rdf:li></rdf:li><rdf:li>Cyan</rdf:li>"
+                                 "</rdf:Seq></xmpTPg:PlateNames>"));
     if (!test::corpusDir().empty()) {
         for (const auto& e : fs::directory_iterator(test::corpusDir()))
             if (e.path().extension() == ".ai" || e.path().extension() == ".eps")
                 files.push_back(e.path());
     }
-    // One reader for every file, as a batch keeps it, reads each as a new one would.
+    // One reader and one result for every file, as a batch keeps them, read each file as new
+    // ones would, whatever the files before left in them: each after longer and shorter lists.
+    std::vector<fs::path> order = files;
+    order.insert(order.end(), files.rbegin(), files.rend());
     CheckReader reader(cp(1252));
-    for (const auto& f : files) {
+    InspectionResult r;
+    for (const auto& f : order) {
         SCOPED_TRACE(f.string());
         reader.reset(cp(932));
-        const InspectionResult r = inspectFile(f, test::cp932(), &reader);
-        EXPECT_EQ(r, inspectFile(f, test::cp932()));
-        EXPECT_EQ(reader.finish(), checkBytes(test::readAll(f), cp(932), kAllAtOnce));
+        inspectFile(f, test::cp932(), r, &reader);
+        if (!r.check) r.check.emplace();
+        reader.finish(*r.check);
+        InspectionResult alone = inspectFile(f, test::cp932());
+        alone.check = checkBytes(test::readAll(f), cp(932), kAllAtOnce);
+        EXPECT_EQ(r, alone);
+    }
+}
+
+// A batch writes each file's values over an earlier file's, on whatever thread reads it:
+// every row is the file's own, as if inspected alone, its missing links too.
+TEST(InspectBatch, EachRowIsItsFileAlone) {
+    test::TempDir tmp;
+    std::vector<fs::path> files;
+    for (const auto& e : fs::directory_iterator(test::dataDir() / "check"))
+        files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    const auto write = [&](const char* name, const std::string& bytes) {
+        files.push_back(tmp.path() / name);
+        test::writeAll(files.back(), bytes);
+    };
+    write("none.eps", kEps);
+    write("dsc.eps", kEps + "%%DocumentFiles: (C:\\x\\here.png)\r\n%%+ gone.png\r\n");
+    write("xmp.eps", kEps + packet("<xmpMM:Manifest><rdf:Seq>" + linkItem("/a/here.png") +
+                                   linkItem("/a/b.psd") + linkItem("C:\\c.tif") +
+                                   "</rdf:Seq></xmpMM:Manifest>"));
+    test::writeAll(tmp.path() / "here.png", "");
+    // Longer than the batch reads ahead: the values each thread reads into come round again.
+    std::vector<platform::Path> paths;
+    for (int round = 0; round < 4; ++round) {
+        paths.insert(paths.end(), files.begin(), files.end());
+        paths.insert(paths.end(), files.rbegin(), files.rend());
+    }
+    struct Rows : ResultSink {
+        std::vector<InspectionResult> rows;
+        void name(const platform::Path&, const std::u16string&) override {}
+        void results(const InspectionResult& r) override { rows.push_back(r); }
+        void failed(const Error& e) override { ADD_FAILURE() << e.what(); }
+        void abandoned() override {}
+        void done() override {}
+    };
+    std::vector<InspectionResult> alone;
+    for (const auto& p : paths) {
+        Rows one;
+        InspectionContext ctx{cp(932), nullptr, &one, nullptr, true};
+        IllustratorSearch(p, 1, 1, ctx);
+        alone.push_back(one.rows.at(0));
+    }
+    EXPECT_EQ(alone[files.size() - 2].links.missing, std::vector<std::u16string>{u"gone.png"});
+    for (int threads : {1, 3}) {
+        Rows batch;
+        InspectionContext ctx{cp(932), nullptr, &batch, nullptr, true, threads};
+        EXPECT_TRUE(inspectBatch(paths, ctx));
+        EXPECT_EQ(batch.rows, alone) << threads;
     }
 }
