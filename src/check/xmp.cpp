@@ -97,10 +97,11 @@ bool nameWords(std::string_view s, const char* end, std::uint64_t& first, std::u
     return true;
 }
 
-std::size_t slotOf(std::uint64_t a, std::uint64_t b, std::uint64_t c, std::size_t bits) {
+// A slot of the reader's small tables (XmpReader::kSlotBits) for three words.
+std::size_t slotOf(std::uint64_t a, std::uint64_t b, std::uint64_t c) {
     return static_cast<std::size_t>(((a * 0x9E3779B97F4A7C15u) ^ b ^ (c * 0xC2B2AE3D27D4EB4Fu)) *
                                         0x9E3779B97F4A7C15u >>
-                                    (64 - bits));
+                                    (64 - XmpReader::kSlotBits));
 }
 
 // xmlns or xmlns:prefix: a declaration, never a property.
@@ -506,13 +507,13 @@ XmpReader::El XmpReader::resolve(std::string_view qname, bool element) const {
 XmpReader::El XmpReader::resolve(std::string_view qname, bool element, bool isShort,
                                  std::uint64_t first, std::uint64_t last) const {
     if (!isShort) return resolveAnew(qname, element);
-    const std::uint64_t scope = bindings_.empty() ? kNoBindings : bindings_.back().scope;
+    const std::uint64_t in = scope();
     const auto tag = static_cast<std::uint32_t>(qname.size() * 2 + (element ? 1 : 0));
-    Seen& seen = seen_[slotOf(scope ^ tag, first, last, 6)];
-    if (seen.scope == scope && seen.first == first && seen.last == last && seen.tag == tag)
+    Seen& seen = seen_[slotOf(in ^ tag, first, last)];
+    if (seen.scope == in && seen.first == first && seen.last == last && seen.tag == tag)
         return seen.el;
     const El el = resolveAnew(qname, element);
-    seen = {scope, first, last, tag, el};
+    seen = {in, first, last, tag, el};
     return el;
 }
 
@@ -523,7 +524,7 @@ std::uint64_t XmpReader::scopeAfter(std::uint64_t from, std::string_view prefix,
     if (!nameWords(prefix, tagEnd_, first, last)) return nextScope_++;
     const auto tag =
         static_cast<std::uint32_t>(prefix.size() << 8 | static_cast<std::uint32_t>(ns));
-    Step& step = steps_[slotOf(from ^ tag, first, last, 6)];
+    Step& step = steps_[slotOf(from ^ tag, first, last)];
     if (step.from != from || step.first != first || step.last != last || step.tag != tag)
         step = {from, first, last, nextScope_++, tag};
     return step.to;
@@ -609,10 +610,9 @@ void XmpReader::startTagDone(std::string_view qname, bool empty) {
         for (const auto& [u, id] : kKnown) {
             if (uri == u) ns = id;
         }
-        const std::uint64_t scope =
-            scopeAfter(bindings_.empty() ? kNoBindings : bindings_.back().scope, prefix, ns);
         bindings_.push_back({static_cast<std::uint32_t>(prefixes_.size()),
-                             static_cast<std::uint32_t>(prefix.size()), headOf(prefix), scope, ns});
+                             static_cast<std::uint32_t>(prefix.size()), headOf(prefix),
+                             scopeAfter(scope(), prefix, ns), ns});
         prefixes_.append(prefix);
     }
     // A short name is kept as its words alone, and looked up by them.

@@ -50,6 +50,7 @@ struct XmpFacts {
 // whole: where it lies in one piece, in place; where it runs on into the next, from a copy.
 class XmpReader {
 public:
+    static constexpr std::size_t kSlotBits = 6;  // the names and scopes kept: 64 of each
     XmpReader();
     // Ready for another packet; the memory already taken is kept.
     void reset();
@@ -168,11 +169,12 @@ private:
     // Scopes, numbered by the declarations in them: the same declarations in the same order
     // have the same number, kept from packet to packet while its step stays in steps_.
     static constexpr std::uint64_t kNoBindings = 1;
+    std::uint64_t scope() const { return bindings_.empty() ? kNoBindings : bindings_.back().scope; }
     struct Step {
         std::uint64_t from = 0, first = 0, last = 0, to = 0;
         std::uint32_t tag = 0;  // the prefix's size and the namespace
     };
-    std::array<Step, 64> steps_{};
+    std::array<Step, std::size_t{1} << kSlotBits> steps_{};
     std::uint64_t nextScope_ = kNoBindings + 1;
     // What names stood for in a scope, by the name's words (see nameWords).
     struct Seen {
@@ -180,7 +182,7 @@ private:
         std::uint32_t tag = 0;  // the name's size, and whether it names an element
         El el = El::Other;
     };
-    mutable std::array<Seen, 64> seen_{};
+    mutable std::array<Seen, std::size_t{1} << kSlotBits> seen_{};
     const char* tagEnd_ = nullptr;  // the end of the bytes the tag being read lies in
     std::vector<Frame> stack_;
     std::string names_;  // the open elements' names longer than 16 bytes

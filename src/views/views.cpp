@@ -12,17 +12,18 @@ namespace morvane {
 
 namespace {
 
-// ASCII text after what `out` holds (append from char iterators would make a string first).
-void appendAscii(std::u16string& out, const char* first, const char* last) {
+// ASCII after what `out` holds: sized once and copied (append from char iterators would make
+// a string first).
+void appendAscii(std::string_view ascii, std::u16string& out) {
     const std::size_t at = out.size();
-    out.resize(at + static_cast<std::size_t>(last - first));
-    std::copy(first, last, out.begin() + static_cast<std::ptrdiff_t>(at));
+    out.resize(at + ascii.size());
+    std::copy(ascii.begin(), ascii.end(), out.begin() + static_cast<std::ptrdiff_t>(at));
 }
 
 void appendNumber(std::u16string& out, long long n) {
     char buf[24];
     const auto r = std::to_chars(buf, buf + sizeof buf, n);
-    appendAscii(out, buf, r.ptr);
+    appendAscii(std::string_view(buf, static_cast<std::size_t>(r.ptr - buf)), out);
 }
 
 std::u16string number(long long n) {
@@ -30,22 +31,6 @@ std::u16string number(long long n) {
     appendNumber(s, n);
     return s;
 }
-
-// A number's digits, held in place for as long as a call.
-class Digits {
-public:
-    explicit Digits(long long n) {
-        char buf[24];
-        char* end = std::to_chars(buf, buf + sizeof buf, n).ptr;
-        size_ = static_cast<std::size_t>(end - buf);
-        std::copy(buf, end, units_);
-    }
-    std::u16string_view view() const { return {units_, size_}; }
-
-private:
-    char16_t units_[24];
-    std::size_t size_;
-};
 
 // Room for any double written out whole: a file may give a size of 1e300.
 constexpr std::size_t kMillimetreChars = std::numeric_limits<double>::max_exponent10 + 8;
@@ -71,7 +56,8 @@ char* writeMillimetres(double mm, char* buf) {
 
 void appendMillimetres(std::u16string& out, double v) {
     char buf[kMillimetreChars];
-    appendAscii(out, buf, writeMillimetres(v, buf));
+    const char* end = writeMillimetres(v, buf);
+    appendAscii(std::string_view(buf, static_cast<std::size_t>(end - buf)), out);
 }
 
 // The items joined into `out`, after what it holds.
@@ -233,7 +219,7 @@ void marksOf(const std::vector<std::u16string>& row, const CheckRules& rules, Ma
                  (at = cell(kCheckMissing).find(u", ", at)) != std::u16string_view::npos; at += 2)
                 ++missing;
         }
-        mark(kCheckMissing, u"リンク切れ ", Digits(missing).view(), [&] {
+        mark(kCheckMissing, u"リンク切れ ", number(missing), [&] {
             return u"リンクファイルが見つかりません: " + std::u16string(cell(kCheckMissing));
         });
     }
@@ -264,7 +250,7 @@ void marksOf(const std::vector<std::u16string>& row, const CheckRules& rules, Ma
             return u"オーバープリントが設定されています。意図したものか確認してください。";
         });
     if (const auto n = countIn(cell(kCheckArtboardCount)); n && *n > 1)
-        mark(kCheckArtboardCount, u"アートボード ", Digits(*n).view(),
+        mark(kCheckArtboardCount, u"アートボード ", number(*n),
              [&] { return u"アートボードが " + number(*n) + u" 個あります。"; });
     if (opensFormat(cell(kCheckFormat), rules) == false)
         mark(kCheckFormat, rules.opens, u" で開けない", [&] {

@@ -68,7 +68,6 @@ const std::string PS = "%!PS-Adobe-3.0 EPSF-3.0\r\n";
 
 }  // namespace
 
-// Each value exactly as the selection rules cut it, odd corners included.
 TEST(Text, Utf8IsReadAcrossTheAsciiBlocks) {
     // ASCII is skimmed eight bytes at a time: what follows a block, or stands in one, is read
     // all the same.
@@ -85,6 +84,7 @@ TEST(Text, Utf8IsReadAcrossTheAsciiBlocks) {
     for (const auto& [utf8, utf16] : cases) EXPECT_EQ(fromUtf8(utf8), utf16) << utf8;
 }
 
+// Each value exactly as the selection rules cut it, odd corners included.
 TEST(Inspection, ValuesAsTheRulesCutThem) {
     const Case cases[] = {
         {"empty file", "", u"", u"", u"", 0},
