@@ -1,10 +1,12 @@
 // morvane-cli: inspects files without a window and writes a view as the CSV export does.
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <iostream>
 #include <new>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/text.hpp"
@@ -303,6 +305,12 @@ int execute(const Options& o) {
     ctx.codePage = o.codePage;
     auto failed = [&](const Error& e) { say(sentence(e.what())); };
     bool complete = true;
+    // Standard output takes the rows as they come; once it refuses, the batch stops.
+    std::atomic<bool> outputRefused = false;
+    auto toStdout = [&](std::string_view bytes) {
+        if (!outputRefused && std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size())
+            outputRefused = true;
+    };
     try {
         std::string bytes;
         if (o.json) {
@@ -328,6 +336,11 @@ int execute(const Options& o) {
                               : o.view == "detail" ? View::Detail
                                                    : View::Check;
             CsvStream csv(view, conv, o.rules, cp, o.encoding);
+            if (!o.output) {
+                pf::setBinaryStdout();
+                csv.spillTo(toStdout, std::size_t{64} << 10);
+                ctx.stop = &outputRefused;
+            }
             csv.reserveRows(paths.size() + 2);
             ctx.sink = &csv;
             ctx.check = view == View::Check;
@@ -338,8 +351,8 @@ int execute(const Options& o) {
             pf::writeFileAtomic(*o.output, bytes);
         } else {
             pf::setBinaryStdout();
-            if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() ||
-                std::fflush(stdout) != 0)
+            toStdout(bytes);
+            if (outputRefused || std::fflush(stdout) != 0)
                 throw Error("標準出力に書き込めません。");
         }
     } catch (const Error& e) {

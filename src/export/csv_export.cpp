@@ -55,7 +55,14 @@ void CsvStream::reserveRows(std::size_t rows) {
     // Reserved memory is not touched until written; beyond the cap, growing costs little
     // beside the reading of so many files.
     constexpr std::size_t kRowBytes = 256, kMostBytes = 16u << 20;
-    bytes_.reserve(std::min(rows, kMostBytes / kRowBytes) * kRowBytes);
+    std::size_t room = std::min(rows, kMostBytes / kRowBytes) * kRowBytes;
+    if (spill_) room = std::min(room, spillAt_ + kRowBytes);
+    bytes_.reserve(room);
+}
+
+void CsvStream::spillTo(std::function<void(std::string_view)> out, std::size_t every) {
+    spill_ = std::move(out);
+    spillAt_ = every;
 }
 
 void CsvStream::name(const platform::Path&, const std::u16string& fileName) {
@@ -84,6 +91,10 @@ void CsvStream::write(std::vector<std::u16string>& cells) {
     line_.clear();
     appendLine(cells, cp_, encoding_, text_, line_);
     bytes_ += line_;
+    if (spill_ && bytes_.size() >= spillAt_) {
+        spill_(bytes_);
+        bytes_.clear();
+    }
 }
 
 std::optional<std::string> overwriteRefusal(const std::string& subject,

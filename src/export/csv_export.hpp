@@ -1,8 +1,10 @@
 // A view written as comma-separated lines, heading first, the trailing empty row last.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/table.hpp"
@@ -23,7 +25,8 @@ void exportView(const Table& view, const platform::Path& path, const CodePageTab
 
 // One view's export written as the batch goes, without keeping a table: the bytes
 // exportBytes gives for the view that a ViewsSink without rows fills, the list applied.
-// Memory grows with the text alone, however many files the batch has.
+// Memory grows with the text alone, however many files the batch has, or stays within a
+// bound where the text is handed on as it comes.
 class CsvStream : public ResultSink {
 public:
     // `list` is read at each row: it must outlive the stream, unchanged.
@@ -40,6 +43,10 @@ public:
     // Room for the text of this many rows, of a usual length: a text that grows by
     // doubling copies itself into fresh memory each time.
     void reserveRows(std::size_t rows);
+    // Whole rows are handed to `out` once `every` bytes are waiting; bytes() and take()
+    // keep the rest. Fresh memory costs a page fault a page, and a batch's text runs to
+    // megabytes: a text handed on keeps using the same few pages.
+    void spillTo(std::function<void(std::string_view)> out, std::size_t every);
 
 private:
     void write(std::vector<std::u16string>& cells);
@@ -52,6 +59,8 @@ private:
     std::vector<std::u16string> cells_;  // the row being written
     std::u16string text_;                // a row's text before it is encoded
     std::string bytes_, line_;
+    std::function<void(std::string_view)> spill_;
+    std::size_t spillAt_ = 0;
 };
 
 // Why writing `written` is refused: it is one of the batch's files or the conversion list,

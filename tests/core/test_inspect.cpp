@@ -492,7 +492,7 @@ TEST(InspectBatch, GoesOnPastAFailingFile) {
 
 // The headless inspector writes a view's rows as they come, without its table: the bytes
 // are those of the table a batch fills, exported, with the list applied to every row (the
-// empty last one too) and no row for a file that failed.
+// empty last one too) and no row for a file that failed; handed on as it goes, the same.
 TEST(InspectBatch, StreamedExportIsTheFilledTablesExport) {
     test::TempDir dir;
     test::writeAll(dir.path() / "=a.eps",
@@ -523,6 +523,16 @@ TEST(InspectBatch, StreamedExportIsTheFilledTablesExport) {
                 EXPECT_FALSE(inspectBatch(paths, streamed));
                 EXPECT_EQ(csv.bytes(), exportBytes(*table, *ctx.codePage, encoding))
                     << codePage << " " << static_cast<int>(view);
+                // Handed on row by row, whole rows and nothing twice; the rest is kept.
+                CsvStream spilled(view, list, rules, *ctx.codePage, encoding);
+                std::string handed;
+                std::size_t rows = 0;
+                spilled.spillTo([&](std::string_view b) { handed += b, ++rows; }, 60);
+                streamed.sink = &spilled;
+                EXPECT_FALSE(inspectBatch(paths, streamed));
+                EXPECT_GE(rows, 2u);
+                EXPECT_TRUE(handed.ends_with("\r\n"));
+                EXPECT_EQ(handed + spilled.take(), csv.bytes());
             }
         }
         // The list did its work, the empty cells included.
