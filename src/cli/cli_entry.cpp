@@ -305,7 +305,8 @@ int execute(const Options& o) {
     ctx.codePage = o.codePage;
     auto failed = [&](const Error& e) { say(sentence(e.what())); };
     bool complete = true;
-    // Standard output takes the rows as they come; once it refuses, the batch stops.
+    // Standard output takes the rows as they come, as bytes; once it refuses, the batch stops.
+    if (!o.output) pf::setBinaryStdout();
     std::atomic<bool> outputRefused = false;
     auto toStdout = [&](std::string_view bytes) {
         if (!outputRefused && std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size())
@@ -337,7 +338,6 @@ int execute(const Options& o) {
                                                    : View::Check;
             CsvStream csv(view, conv, o.rules, cp, o.encoding);
             if (!o.output) {
-                pf::setBinaryStdout();
                 csv.spillTo(toStdout, std::size_t{64} << 10);
                 ctx.stop = &outputRefused;
             }
@@ -350,7 +350,6 @@ int execute(const Options& o) {
         if (o.output) {
             pf::writeFileAtomic(*o.output, bytes);
         } else {
-            pf::setBinaryStdout();
             toStdout(bytes);
             if (outputRefused || std::fflush(stdout) != 0)
                 throw Error("標準出力に書き込めません。");
