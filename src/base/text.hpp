@@ -1,6 +1,7 @@
 // Text: UTF-8 and UTF-16, and Windows code pages as tables.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -19,6 +20,11 @@ std::u16string fromUtf8(std::string_view s);
 void assignUtf8(std::string_view s, std::u16string& out);
 std::string toUtf8(std::u16string_view s);
 void appendUtf8(std::u16string_view s, std::string& out);
+
+// a == b compared as bytes: char_traits<char16_t> compares unit by unit, both ways.
+inline bool sameUnits(std::u16string_view a, std::u16string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
+}
 
 // Where the first byte a or b stands in s, or npos; 16 bytes at a time where the processor
 // can. Inline: most runs searched are short, and a call would cost more than the search.

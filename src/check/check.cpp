@@ -106,11 +106,6 @@ std::optional<std::pair<double, double>> boxSize(std::string_view value) {
     return std::make_pair(v[2] - v[0], v[3] - v[1]);
 }
 
-// Compared as bytes: char_traits<char16_t> would compare unit by unit, both ways.
-bool sameUnits(const std::u16string& a, const std::u16string& b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
-}
-
 void addDistinct(std::vector<std::u16string>& list, std::u16string s) {
     if (s.empty() || list.size() >= XmpLimits::kItems) return;
     const bool there = std::any_of(list.begin(), list.end(),

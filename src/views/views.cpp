@@ -5,6 +5,7 @@
 #include <limits>
 #include <optional>
 
+#include "base/text.hpp"
 #include "convlist/convlist.hpp"
 #include "versions/versions.hpp"
 
@@ -116,12 +117,10 @@ constexpr std::u16string_view kNo = u"なし";
 constexpr std::pair<std::u16string_view, char16_t> kProcess[] = {
     {u"Cyan", u'C'}, {u"Magenta", u'M'}, {u"Yellow", u'Y'}, {u"Black", u'K'}};
 
-// Which process plate p names, or the end of kProcess; compared as bytes, where
-// char_traits<char16_t> would compare unit by unit.
+// Which process plate p names, or the end of kProcess.
 const auto* processPlate(std::u16string_view p) {
-    return std::find_if(std::begin(kProcess), std::end(kProcess), [&](const auto& k) {
-        return k.first.size() == p.size() && std::equal(p.begin(), p.end(), k.first.begin());
-    });
+    return std::find_if(std::begin(kProcess), std::end(kProcess),
+                        [&](const auto& k) { return sameUnits(k.first, p); });
 }
 
 // "CMYK", "K", "CMY + TCL RED", "PANTONE 185 C + DIC 156", after what `out` holds.
