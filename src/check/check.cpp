@@ -106,11 +106,16 @@ std::optional<std::pair<double, double>> boxSize(std::string_view value) {
     return std::make_pair(v[2] - v[0], v[3] - v[1]);
 }
 
+// Whether s takes a place after the first n names of the list: a name, and none of those.
+bool newName(const std::vector<std::u16string>& list, std::size_t n, std::u16string_view s) {
+    const auto end = list.begin() + static_cast<std::ptrdiff_t>(n);
+    return !s.empty() && std::none_of(list.begin(), end,
+                                      [&](const std::u16string& t) { return sameUnits(t, s); });
+}
+
 void addDistinct(std::vector<std::u16string>& list, std::u16string s) {
-    if (s.empty() || list.size() >= XmpLimits::kItems) return;
-    const bool there = std::any_of(list.begin(), list.end(),
-                                   [&](const std::u16string& t) { return sameUnits(t, s); });
-    if (!there) list.push_back(std::move(s));
+    if (list.size() < XmpLimits::kItems && newName(list, list.size(), s))
+        list.push_back(std::move(s));
 }
 
 // The names `put` makes of the items, after the first n of the list, as addDistinct adds
@@ -124,12 +129,8 @@ std::size_t putDistinct(std::vector<std::u16string>& list, std::size_t n, const 
     for (const auto& item : items) {
         if (n == XmpLimits::kItems) break;
         if (n == list.size()) list.emplace_back();
-        std::u16string& s = list[n];
-        put(item, s);
-        const auto end = list.begin() + static_cast<std::ptrdiff_t>(n);
-        if (!s.empty() && std::none_of(list.begin(), end,
-                                       [&](const std::u16string& t) { return sameUnits(t, s); }))
-            ++n;
+        put(item, list[n]);
+        if (newName(list, n, list[n])) ++n;
     }
     return n;
 }

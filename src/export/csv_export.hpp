@@ -45,7 +45,8 @@ public:
     void reserveRows(std::size_t rows);
     // Whole rows are handed to `out` once `every` bytes are waiting; bytes() and take()
     // keep the rest. Fresh memory costs a page fault a page, and a batch's text runs to
-    // megabytes: a text handed on keeps using the same few pages.
+    // megabytes: a text handed on keeps using the same few pages. Called before
+    // reserveRows, which then reserves no more than a block.
     void spillTo(std::function<void(std::string_view)> out, std::size_t every);
 
 private:

@@ -355,7 +355,6 @@ std::vector<std::u16string> checkCells(const InspectionResult& r, const CheckRul
 }
 
 std::optional<bool> opensFormat(std::u16string_view format, const CheckRules& rules) {
-    if (format.empty()) return std::nullopt;  // the usual cell of a file without the header
     const auto saved = versionOfName(format);
     const auto opens = saved ? versionOfName(rules.opens) : std::nullopt;
     if (!saved || !opens) return std::nullopt;
