@@ -40,7 +40,27 @@ constexpr auto kNameBytes = [] {
 bool isNameByte(char c) { return kNameBytes[static_cast<unsigned char>(c)]; }
 
 // Where the name from t[j] ends: the first place before n whose byte cannot stand in a name.
+// Names run 6 to 30 bytes, mostly letters, digits and a colon: 16 bytes are looked at at
+// once, for any byte up to '>' that is neither a digit nor ':' or ';', and the first such
+// byte is then told exactly.
 std::size_t nameEnd(const char* t, std::size_t j, std::size_t n) {
+#if defined(__SSE2__)
+    const __m128i top = _mm_set1_epi8('>'), zero = _mm_set1_epi8('0'),
+                  span = _mm_set1_epi8(';' - '0');
+    while (j + 16 <= n) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + j));
+        const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(x, top), x);
+        const __m128i d = _mm_sub_epi8(x, zero);
+        const __m128i digit = _mm_cmpeq_epi8(_mm_min_epu8(d, span), d);
+        auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_andnot_si128(digit, low)));
+        while (mask != 0) {
+            const std::size_t k = j + static_cast<unsigned>(__builtin_ctz(mask));
+            if (!isNameByte(t[k])) return k;
+            mask &= mask - 1;
+        }
+        j += 16;
+    }
+#endif
     while (j < n && isNameByte(t[j])) ++j;
     return j;
 }
@@ -351,7 +371,7 @@ inline bool XmpReader::named(const Frame& f, std::string_view qname) const {
     return std::memcmp(names_.data() + f.name, qname.data(), qname.size()) == 0;
 }
 
-std::size_t XmpReader::readTag(const char* t, std::size_t n) {
+[[gnu::always_inline]] inline std::size_t XmpReader::readTag(const char* t, std::size_t n) {
     tagEnd_ = t + n;
     std::size_t j = 1;
     if (j == n) return kMore;
@@ -382,9 +402,14 @@ std::size_t XmpReader::readTag(const char* t, std::size_t n) {
     const std::size_t b = j;
     j = nameEnd(t, j, n);
     if (j == n) return kMore;
-    if (j == b || (!isSpace(t[j]) && t[j] != '/' && t[j] != '>')) return bad(j);
     const std::string_view qname(t + b, std::min(j - b, XmpLimits::kName));
     attrCount_ = 0;
+    // Most start tags are a name alone.
+    if (t[j] == '>' && j != b && j < XmpLimits::kTag) {
+        startTagDone(qname, false);
+        return j + 1;
+    }
+    if (j == b || (!isSpace(t[j]) && t[j] != '/' && t[j] != '>')) return bad(j);
     for (;;) {
         while (j < n && isSpace(t[j])) ++j;
         if (j == n) return kMore;
@@ -504,8 +529,9 @@ XmpReader::El XmpReader::resolve(std::string_view qname, bool element) const {
     return resolve(qname, element, isShort, first, last);
 }
 
-XmpReader::El XmpReader::resolve(std::string_view qname, bool element, bool isShort,
-                                 std::uint64_t first, std::uint64_t last) const {
+[[gnu::always_inline]] inline XmpReader::El XmpReader::resolve(std::string_view qname, bool element,
+                                                               bool isShort, std::uint64_t first,
+                                                               std::uint64_t last) const {
     if (!isShort) return resolveAnew(qname, element);
     const std::uint64_t in = scope();
     const auto tag = static_cast<std::uint32_t>(qname.size() * 2 + (element ? 1 : 0));
@@ -583,7 +609,7 @@ XmpReader::El XmpReader::resolveAnew(std::string_view qname, bool element) const
     return El::Other;
 }
 
-void XmpReader::startTagDone(std::string_view qname, bool empty) {
+[[gnu::always_inline]] inline void XmpReader::startTagDone(std::string_view qname, bool empty) {
     if (stack_.size() >= XmpLimits::kDepth) return fail();
     // Inside content that says nothing the check reads, nothing is resolved, and the
     // namespaces declared there, which end with it, are not kept.
@@ -644,7 +670,7 @@ void XmpReader::endTag(std::string_view qname) {
     close();
 }
 
-void XmpReader::close() {
+[[gnu::always_inline]] inline void XmpReader::close() {
     const Frame f = stack_.back();
     if (stack_.size() == skimDepth_) skimDepth_ = 0;
     if (skimDepth_ == 0 && (field_ != Field::None || item_ || ctx_ != Ctx::None)) onEnd();
@@ -735,7 +761,7 @@ XmpReader::Field XmpReader::propertyOf(El el) {
     }
 }
 
-void XmpReader::onStart(El el) {
+[[gnu::always_inline]] inline void XmpReader::onStart(El el) {
     const std::span<const Attr> attrs(attrs_.data(), attrCount_);
     const std::size_t d = stack_.size();
     if (rdfDepth_ == 0) {
