@@ -43,7 +43,7 @@ bool isNameByte(char c) { return kNameBytes[static_cast<unsigned char>(c)]; }
 // Names run 6 to 30 bytes, mostly letters, digits and a colon: 16 bytes are looked at at
 // once, for any byte up to '>' that is neither a digit nor ':' or ';', and the first such
 // byte is then told exactly.
-std::size_t nameEnd(const char* t, std::size_t j, std::size_t n) {
+[[gnu::always_inline]] inline std::size_t nameEnd(const char* t, std::size_t j, std::size_t n) {
 #if defined(__SSE2__)
     const __m128i top = _mm_set1_epi8('>'), zero = _mm_set1_epi8('0'),
                   span = _mm_set1_epi8(';' - '0');
@@ -671,15 +671,14 @@ void XmpReader::endTag(std::string_view qname) {
 }
 
 [[gnu::always_inline]] inline void XmpReader::close() {
-    const Frame f = stack_.back();
+    const std::uint32_t bindings = stack_.back().bindings, name = stack_.back().name;
     if (stack_.size() == skimDepth_) skimDepth_ = 0;
     if (skimDepth_ == 0 && (field_ != Field::None || item_ || ctx_ != Ctx::None)) onEnd();
-    if (bindings_.size() != f.bindings) {
-        bindings_.resize(f.bindings);
-        prefixes_.resize(f.bindings == 0 ? 0
-                                         : bindings_.back().prefix + bindings_.back().prefixSize);
+    if (bindings_.size() != bindings) {
+        bindings_.resize(bindings);
+        prefixes_.resize(bindings == 0 ? 0 : bindings_.back().prefix + bindings_.back().prefixSize);
     }
-    names_.resize(f.name);
+    if (names_.size() != name) names_.resize(name);
     stack_.pop_back();
     if (stack_.empty()) state_ = St::Done;
 }
