@@ -506,11 +506,11 @@ std::optional<std::vector<std::u16string>> regularFilesIn(const platform::Path& 
 
 bool LinkFolders::present(Folder& f, const platform::Path& folder, std::u16string_view name) {
     if (!f.triedListing) {
-        key_.assign(name);
-        if (const auto k = f.known.find(key_); k != f.known.end()) return k->second;
+        for (const auto& [known, found] : f.known)
+            if (sameUnits(known, name)) return found;
         if (f.known.size() < kAskFirst) {
             const bool found = isFile_(folder / platform::pathFromText(name));
-            f.known.emplace(key_, found);
+            f.known.emplace_back(name, found);
             return found;
         }
         f.triedListing = true;

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "check/xmp.hpp"
@@ -160,7 +161,8 @@ private:
     struct Folder {
         bool triedListing = false, listed = false;
         // The names asked of the system before the folder was listed, and what it said.
-        std::unordered_map<std::u16string, bool> known;
+        // Few (kAskFirst at most): looked through in order, without hashing.
+        std::vector<std::pair<std::u16string, bool>> known;
         // The names listed, and the loose forms of those that are not their own.
         std::unordered_set<std::u16string> names, loose;
     };
