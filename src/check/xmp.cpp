@@ -269,7 +269,7 @@ std::size_t XmpReader::text(const char* p, std::size_t i, std::size_t n) {
     // Text and the tags that lie whole in the piece, read in one go.
     while (state_ == St::Text) {
         const std::size_t end = ltFrom(p, i, n);
-        if (field_ != Field::None && stack_.size() == fieldDepth_)
+        if ((field_ != Field::None) & (stack_.size() == fieldDepth_))
             appendCapped(text_, p + i, end - i);
         if (end == n) return n;
         if (end + 1 == n) {
@@ -656,8 +656,8 @@ XmpReader::El XmpReader::resolveAnew(std::string_view qname, bool element) const
         // Below the document's description, outside every list and value it reads, nothing
         // counts: not the placed documents' values in a pantry either.
         const std::size_t d = stack_.size();
-        if (rdfDepth_ != 0 && d > rdfDepth_ && ctx_ == Ctx::None && field_ == Field::None &&
-            !(d == rdfDepth_ + 1 && el == El::Description))
+        if ((rdfDepth_ != 0) & (d > rdfDepth_) & (ctx_ == Ctx::None) & (field_ == Field::None) &
+            !((d == rdfDepth_ + 1) & (el == El::Description)))
             skimDepth_ = d;
     }
     if (empty) close();
@@ -673,7 +673,7 @@ void XmpReader::endTag(std::string_view qname) {
 [[gnu::always_inline]] inline void XmpReader::close() {
     const std::uint32_t bindings = stack_.back().bindings, name = stack_.back().name;
     if (stack_.size() == skimDepth_) skimDepth_ = 0;
-    if (skimDepth_ == 0 && (field_ != Field::None || item_ || ctx_ != Ctx::None)) onEnd();
+    if ((skimDepth_ == 0) & ((field_ != Field::None) | item_ | (ctx_ != Ctx::None))) onEnd();
     if (bindings_.size() != bindings) {
         bindings_.resize(bindings);
         prefixes_.resize(bindings == 0 ? 0 : bindings_.back().prefix + bindings_.back().prefixSize);
@@ -772,7 +772,7 @@ XmpReader::Field XmpReader::propertyOf(El el) {
     }
     // The document's own description, directly under rdf:RDF; a Pantry holds other
     // documents' deeper down.
-    if (d == rdfDepth_ + 1 && el == El::Description) {
+    if ((d == rdfDepth_ + 1) & (el == El::Description)) {
         for (const Attr& a : attrs) {
             const Field f = a.name.empty() || isDeclaration(a.name)
                                 ? Field::None
@@ -781,7 +781,7 @@ XmpReader::Field XmpReader::propertyOf(El el) {
         }
         return;
     }
-    if (ctx_ == Ctx::None && field_ == Field::None && d == rdfDepth_ + 2 &&
+    if ((ctx_ == Ctx::None) & (field_ == Field::None) & (d == rdfDepth_ + 2) &&
         stack_[d - 2].el == El::Description) {
         if (el == El::Fonts) {
             ctx_ = Ctx::Fonts;
@@ -803,7 +803,7 @@ XmpReader::Field XmpReader::propertyOf(El el) {
         ctxDepth_ = d;
     }
     if (ctx_ == Ctx::None) return;
-    if (ctx_ == Ctx::Manifest && d == ctxDepth_ + 2 && el == El::Li) {
+    if ((ctx_ == Ctx::Manifest) & (d == ctxDepth_ + 2) & (el == El::Li)) {
         item_ = true;
         itemForm_.clear();
         itemPath_.clear();
@@ -832,19 +832,19 @@ XmpReader::Field XmpReader::propertyOf(El el) {
 
 void XmpReader::onEnd() {
     const std::size_t d = stack_.size();
-    if (field_ != Field::None && d == fieldDepth_) {
+    if ((field_ != Field::None) & (d == fieldDepth_)) {
         store(field_, text_);
         text_.clear();
         field_ = Field::None;
     }
-    if (item_ && d == ctxDepth_ + 2) {
+    if (item_ & (d == ctxDepth_ + 2)) {
         if (is(itemForm_, "EmbedByReference") && !itemPath_.empty() &&
             facts_.links.size() < XmpLimits::kItems &&
             std::find(facts_.links.begin(), facts_.links.end(), itemPath_) == facts_.links.end())
             facts_.links.push_back(itemPath_);
         item_ = false;
     }
-    if (ctx_ != Ctx::None && d == ctxDepth_) ctx_ = Ctx::None;
+    if ((ctx_ != Ctx::None) & (d == ctxDepth_)) ctx_ = Ctx::None;
 }
 
 }  // namespace morvane
