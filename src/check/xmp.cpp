@@ -371,6 +371,8 @@ inline bool XmpReader::named(const Frame& f, std::string_view qname) const {
     return std::memcmp(names_.data() + f.name, qname.data(), qname.size()) == 0;
 }
 
+// Inlined into the loop over the tags, with the steps of a start and an end tag: for tags
+// this short a call cost more than most steps.
 [[gnu::always_inline]] inline std::size_t XmpReader::readTag(const char* t, std::size_t n) {
     tagEnd_ = t + n;
     std::size_t j = 1;
@@ -673,6 +675,8 @@ void XmpReader::endTag(std::string_view qname) {
 [[gnu::always_inline]] inline void XmpReader::close() {
     const std::uint32_t bindings = stack_.back().bindings, name = stack_.back().name;
     if (stack_.size() == skimDepth_) skimDepth_ = 0;
+    // The tests are taken whole (& and |, not && and ||): one branch, not one a test, whose
+    // outcomes change from element to element.
     if ((skimDepth_ == 0) & ((field_ != Field::None) | item_ | (ctx_ != Ctx::None))) onEnd();
     if (bindings_.size() != bindings) {
         bindings_.resize(bindings);
