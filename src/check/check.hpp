@@ -177,7 +177,7 @@ private:
     Place* last_ = nullptr;
     platform::Path::string_type lastFolder_;
     platform::Path lastDir_, lastLinks_;
-    std::u16string key_;  // a name as looseName gives it, its memory kept
+    std::u16string key_;  // a name looked up in a listing, or its loose form; its memory kept
 };
 
 }  // namespace morvane

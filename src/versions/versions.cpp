@@ -103,7 +103,7 @@ std::span<const NamedVersion> namedVersions() { return kNamed; }
 std::span<const VersionNumber> headerFormats() { return kHeaderFormats; }
 
 std::optional<VersionNumber> versionOfName(std::u16string_view name) {
-    if (name.empty()) return std::nullopt;  // the usual format cell of a file without the header
+    if (name.empty()) return std::nullopt;  // no name: the common case, with nothing to look for
     const auto* it = std::find_if(std::begin(kNamed), std::end(kNamed),
                                   [&](const NamedVersion& n) { return n.name == name; });
     if (it != std::end(kNamed)) return it->first;
