@@ -22,6 +22,7 @@ namespace {
 using test::cp1252;
 using test::cp932;
 using test::inspectText;
+using test::keptValues;
 using test::Memo;
 using test::PosAfter;
 
@@ -33,10 +34,7 @@ InspectionResult literal(std::string_view bytes, const CodePageTable& cp = cp125
 }
 // The literal algorithm's values, each cut after kValueLimit units as the program keeps them.
 InspectionResult literalCut(std::string_view bytes, const CodePageTable& cp = cp1252()) {
-    InspectionResult r = literal(bytes, cp);
-    for (std::u16string* v : {&r.creatorTool, &r.ai8, &r.creator})
-        if (v->size() > kValueLimit) v->resize(kValueLimit);
-    return r;
+    return keptValues(literal(bytes, cp));
 }
 
 std::string show(const InspectionResult& r) {

@@ -83,4 +83,10 @@ InspectionResult inspectText(std::u16string_view T) {
     return r;
 }
 
+InspectionResult keptValues(InspectionResult r) {
+    for (std::u16string* v : {&r.creatorTool, &r.ai8, &r.creator})
+        if (v->size() > kValueLimit) v->resize(kValueLimit);
+    return r;
+}
+
 }  // namespace morvane::test

@@ -36,5 +36,7 @@ private:
 
 // The inspection of the inspection text.
 InspectionResult inspectText(std::u16string_view T);
+// The values as the program keeps them: each cut after kValueLimit units.
+InspectionResult keptValues(InspectionResult r);
 
 }  // namespace morvane::test
