@@ -7,11 +7,11 @@ namespace morvane {
 
 namespace {
 
-// The public version history. 1 to 10 are named by their number; 5.5 and 15.1 were
-// releases of their own.
+// The public version history. 1 to 10 are named by their number but 2, which was named by
+// its year; 5.5 and 15.1 were releases of their own.
 constexpr NamedVersion kNamed[] = {
     {u"Illustrator 1", {1, 0}},
-    {u"Illustrator 2", {2, 0}},
+    {u"Illustrator 88", {2, 0}},
     {u"Illustrator 3", {3, 0}},
     {u"Illustrator 4", {4, 0}},
     {u"Illustrator 5", {5, 0}},
@@ -144,6 +144,12 @@ std::optional<IllustratorVersion> illustratorVersion(std::u16string_view text) {
         if (!v) return std::nullopt;
         return IllustratorVersion{versionName(*v), versionNumberText(digits), *v};
     };
+    // Illustrator 88 wrote its year where later versions write their number ("Adobe
+    // Illustrator 88(TM) 1.9.3"); a version 88 would write "88.0".
+    if (rest.starts_with(u"88") && (rest.size() == 2 || (!isDigit(rest[2]) && rest[2] != u'.'))) {
+        constexpr VersionNumber kYearNamed{2, 0};
+        return IllustratorVersion{versionName(kYearNamed), {}, kYearNamed};
+    }
     if (auto v = byNumber(rest)) return v;
     // A name: the longest of the table's that the text gives whole ("CS5.1", not "CS5").
     const NamedVersion* found = nullptr;

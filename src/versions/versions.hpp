@@ -47,7 +47,8 @@ std::optional<VersionNumber> versionOfName(std::u16string_view name);
 std::u16string versionNumberText(std::u16string_view text);
 
 // An Illustrator version as a file's text names it, by number or by name:
-// "Adobe Illustrator(R) 24.0", "Adobe Illustrator(TM) 3.2", "Adobe Illustrator 25.0 (Macintosh)",
+// "Adobe Illustrator(R) 24.0", "Adobe Illustrator(TM) 3.2", "Adobe Illustrator 88(TM) 1.9.3",
+// "Adobe Illustrator 25.0 (Macintosh)",
 // "Adobe Illustrator CS6 (Windows)", "Adobe Illustrator CC 22.1 (Macintosh)",
 // "Adobe Illustrator CC 2015 (Macintosh)". Nothing for another program, or for Illustrator
 // without a version ("Adobe Illustrator", "Adobe Illustrator exported by sK1").

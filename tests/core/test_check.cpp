@@ -692,6 +692,12 @@ TEST(Check, AppAndFormatByName) {
         EXPECT_EQ(toUtf8(row[kCheckApp - 1]), c.app) << toUtf8(c.creator);
         EXPECT_EQ(toUtf8(row[kCheckFormat - 1]), c.format) << toUtf8(c.creator);
     }
+    // Illustrator 88 is version 2, named by its year: any Illustrator opens its files.
+    InspectionResult old;
+    old.creator = u"Adobe Illustrator 88(TM) 1.9.3";
+    const auto row = checkCells(old, {});
+    EXPECT_EQ(toUtf8(row[kCheckFormat - 1]), "Illustrator 88");
+    EXPECT_EQ(row.back(), u"");
 }
 
 // The cells that need a look, and why, follow the cells themselves; 注意 says every mark

@@ -63,7 +63,8 @@ TEST(Versions, EveryNameStandsForItsFirstNumberAndSortsByIt) {
 }
 
 // Illustrator as a file's text names it: by number after (R), (TM) or nothing, by name
-// (CS, CC, CC with a year or with a number), and the texts that name no version.
+// (CS, CC, CC with a year or with a number), 88 by its year, and the texts that name no
+// version.
 TEST(Versions, IllustratorInAFilesText) {
     struct Case {
         const char16_t* text;
@@ -75,6 +76,9 @@ TEST(Versions, IllustratorInAFilesText) {
         {u"Adobe Illustrator(TM) 3.2", "Illustrator 3", "3.2"},
         {u"Adobe Illustrator(TM) 5.5", "Illustrator 5.5", "5.5"},
         {u"Adobe Illustrator(TM) 1.0b2-", "Illustrator 1", "1.0"},
+        {u"Adobe Illustrator 88(TM) 1.9.3", "Illustrator 88", ""},
+        {u"Adobe Illustrator 88(TM)  Micrografx, Inc.", "Illustrator 88", ""},
+        {u"Adobe Illustrator(R) 88.0", "88.x", "88.0"},
         {u"Adobe Illustrator\u00AE 10.0", "Illustrator 10", "10.0"},
         {u"Adobe Illustrator(R) 24.3", "2020", "24.3"},
         {u"Adobe Illustrator 25.0 (Macintosh)", "2021", "25.0"},
