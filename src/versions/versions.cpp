@@ -7,11 +7,16 @@ namespace morvane {
 
 namespace {
 
-// The public version history. 1 to 10 are named by their number but 2, which was named by
-// its year; 5.5 and 15.1 were releases of their own.
+// Version 2 was named by its year, and its files give the year where later ones give their
+// number: "Adobe Illustrator 88(TM) 1.9.3".
+constexpr NamedVersion kYearNamed = {u"Illustrator 88", {2, 0}};
+constexpr std::u16string_view kYear = u"88";
+
+// The public version history. 1 to 10 are named by their number but 2; 5.5 and 15.1 were
+// releases of their own.
 constexpr NamedVersion kNamed[] = {
     {u"Illustrator 1", {1, 0}},
-    {u"Illustrator 88", {2, 0}},
+    kYearNamed,
     {u"Illustrator 3", {3, 0}},
     {u"Illustrator 4", {4, 0}},
     {u"Illustrator 5", {5, 0}},
@@ -144,11 +149,11 @@ std::optional<IllustratorVersion> illustratorVersion(std::u16string_view text) {
         if (!v) return std::nullopt;
         return IllustratorVersion{versionName(*v), versionNumberText(digits), *v};
     };
-    // Illustrator 88 wrote its year where later versions write their number ("Adobe
-    // Illustrator 88(TM) 1.9.3"); a version 88 would write "88.0".
-    if (rest.starts_with(u"88") && (rest.size() == 2 || (!isDigit(rest[2]) && rest[2] != u'.'))) {
-        constexpr VersionNumber kYearNamed{2, 0};
-        return IllustratorVersion{versionName(kYearNamed), {}, kYearNamed};
+    // The year, not a number: a version 88 would write "88.0".
+    if (rest.starts_with(kYear)) {
+        const std::u16string_view after = rest.substr(kYear.size());
+        if (after.empty() || (!isDigit(after[0]) && after[0] != u'.'))
+            return IllustratorVersion{std::u16string(kYearNamed.name), {}, kYearNamed.first};
     }
     if (auto v = byNumber(rest)) return v;
     // A name: the longest of the table's that the text gives whole ("CS5.1", not "CS5").
