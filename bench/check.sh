@@ -115,8 +115,8 @@ awk -v cb="$(m cat_big.wall)" -v db="$(m detail_big.wall)" -v kb="$(m check_big.
     -v sb="$(spread big.ratio)" -v ss="$(spread small.ratio)" \
     -v dbc="$(m detail_big.cpu)" -v kbc="$(m check_big.cpu)" -v dsc="$(m detail_small.cpu)" -v ksc="$(m check_small.cpu)" 'BEGIN {
   printf "medians of %d alternating runs\n", n
-  printf "500 MB file:  cat %.0f ms, detail %.0f ms, check %.0f ms (%.2fx detail)  %s\n", cb/1000, db/1000, kb/1000, rb, rb <= 1.1 ? "ok" : "MISSED"
-  printf "1000 x 30 KB: cat %.0f ms, detail %.0f ms, check %.0f ms (%.2fx detail)  %s\n", cs/1000, ds/1000, ks/1000, rs, rs <= 1.1 ? "ok" : "MISSED"
+  printf "500 MB file:  cat %.0f ms, detail %.0f ms, check %.0f ms (%.3fx detail)  %s\n", cb/1000, db/1000, kb/1000, rb, rb <= 1.1 ? "ok" : "MISSED"
+  printf "1000 x 30 KB: cat %.0f ms, detail %.0f ms, check %.0f ms (%.3fx detail)  %s\n", cs/1000, ds/1000, ks/1000, rs, rs <= 1.1 ? "ok" : "MISSED"
   printf "processor time: 500 MB detail %.0f ms, check %.0f ms (%.2fx); 1000 x 30 KB detail %.0f ms, check %.0f ms (%.2fx)\n", dbc/1000, kbc/1000, rbc, dsc/1000, ksc/1000, rsc
   printf "wall-time ratio of each round, lowest-highest: 500 MB %s, 1000 x 30 KB %s\n", sb, ss
   printf "peak memory, check of the 500 MB file: %.1f MB\n", pk/1024
