@@ -10,7 +10,7 @@ namespace {
 // Version 2 was named by its year, and its files give the year where later ones give their
 // number: "Adobe Illustrator 88(TM) 1.9.3".
 constexpr NamedVersion kYearNamed = {u"Illustrator 88", {2, 0}};
-constexpr std::u16string_view kYear = u"88";
+constexpr std::u16string_view kYear = kYearNamed.name.substr(kYearNamed.name.rfind(u' ') + 1);
 
 // The public version history. 1 to 10 are named by their number but 2; 5.5 and 15.1 were
 // releases of their own.
