@@ -149,11 +149,13 @@ std::optional<IllustratorVersion> illustratorVersion(std::u16string_view text) {
         if (!v) return std::nullopt;
         return IllustratorVersion{versionName(*v), versionNumberText(digits), *v};
     };
+    auto byName = [](const NamedVersion& n) {
+        return IllustratorVersion{std::u16string(n.name), {}, n.first};
+    };
     // The year, not a number: a version 88 would write "88.0".
     if (rest.starts_with(kYear)) {
         const std::u16string_view after = rest.substr(kYear.size());
-        if (after.empty() || (!isDigit(after[0]) && after[0] != u'.'))
-            return IllustratorVersion{std::u16string(kYearNamed.name), {}, kYearNamed.first};
+        if (after.empty() || (!isDigit(after[0]) && after[0] != u'.')) return byName(kYearNamed);
     }
     if (auto v = byNumber(rest)) return v;
     // A name: the longest of the table's that the text gives whole ("CS5.1", not "CS5").
@@ -169,7 +171,7 @@ std::optional<IllustratorVersion> illustratorVersion(std::u16string_view text) {
     if (found->name == u"CC" && rest.size() > 3 && rest[2] == u' ' && isDigit(rest[3])) {
         if (auto v = byNumber(rest.substr(3))) return v;
     }
-    return IllustratorVersion{std::u16string(found->name), {}, found->first};
+    return byName(*found);
 }
 
 }  // namespace morvane
