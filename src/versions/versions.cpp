@@ -152,19 +152,19 @@ std::optional<IllustratorVersion> illustratorVersion(std::u16string_view text) {
     auto byName = [](const NamedVersion& n) {
         return IllustratorVersion{std::u16string(n.name), {}, n.first};
     };
+    // The text gives the word whole: nothing, a space or '(' follows ("CS5.1", not "CS5").
+    auto gives = [&](std::u16string_view word) {
+        if (!rest.starts_with(word)) return false;
+        const std::u16string_view after = rest.substr(word.size());
+        return after.empty() || after[0] == u' ' || after[0] == u'(';
+    };
     // The year, not a number: a version 88 would write "88.0".
-    if (rest.starts_with(kYear)) {
-        const std::u16string_view after = rest.substr(kYear.size());
-        if (after.empty() || (!isDigit(after[0]) && after[0] != u'.')) return byName(kYearNamed);
-    }
+    if (gives(kYear)) return byName(kYearNamed);
     if (auto v = byNumber(rest)) return v;
-    // A name: the longest of the table's that the text gives whole ("CS5.1", not "CS5").
+    // A name: the longest of the table's that the text gives whole.
     const NamedVersion* found = nullptr;
     for (const NamedVersion& n : kNamed) {
-        if (!rest.starts_with(n.name)) continue;
-        const std::u16string_view after = rest.substr(n.name.size());
-        if (!after.empty() && after[0] != u' ' && after[0] != u'(') continue;
-        if (!found || n.name.size() > found->name.size()) found = &n;
+        if (gives(n.name) && (!found || n.name.size() > found->name.size())) found = &n;
     }
     if (!found) return std::nullopt;
     // CC 2014 to 2019 also wrote "CC" and their number: "CC 22.1".
