@@ -62,29 +62,37 @@ cat big.ai small/* > /dev/null   # into the page cache
 
 # Every run on the same processor (the last, or MORVANE_BENCH_CPU): on a virtual machine
 # one processor may run a third slower than another for minutes at a time (interrupts, or
-# a neighbour on the host), and a view's runs that landed there looked slower.
-pin=()
+# a neighbour on the host), and a view's runs that landed there looked slower. This shell is
+# pinned, and the commands it starts with it, so that no other program's start-up (a shell,
+# taskset, date) is timed with them: here one costs 3-7 ms, a tenth of a view's run.
 if command -v taskset > /dev/null; then
-  pin=(taskset -c "${MORVANE_BENCH_CPU:-$(( $(nproc) - 1 ))}")
-  echo "runs pinned to processor ${pin[2]}"
+  cpu=${MORVANE_BENCH_CPU:-$(( $(nproc) - 1 ))}
+  taskset -cp "$cpu" $$ > /dev/null
+  echo "runs pinned to processor $cpu"
 fi
 
 # One run of a command: wall and processor (user + system) time in microseconds.
 run_once() {
   local t0 t1 TIMEFORMAT='%3U %3S'
-  t0=$(date +%s%N)
-  { time "${pin[@]}" bash -c "$1" >/dev/null 2>&1; } 2> cpu.txt || true
-  t1=$(date +%s%N)
-  echo "$(( (t1 - t0) / 1000 )) $(awk '{ printf "%d", ($1 + $2) * 1000000 }' cpu.txt)"
+  t0=$EPOCHREALTIME
+  { time "$@" >/dev/null 2>&1; } 2> cpu.txt || true
+  t1=$EPOCHREALTIME
+  echo "$(( ${t1/[.,]/} - ${t0/[.,]/} )) $(awk '{ printf "%d", ($1 + $2) * 1000000 }' cpu.txt)"
 }
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 # Each round runs every command once, the two views of a set one after the other.
-declare -A cmd=(
-  [cat_big]="cat big.ai" [detail_big]="$cli --list mrv.ini --view detail big.ai"
-  [check_big]="$cli --list mrv.ini --view check big.ai"
-  [cat_small]="cat small/*" [detail_small]="$cli --list mrv.ini --view detail small/*"
-  [check_small]="$cli --list mrv.ini --view check small/*")
+small=(small/*)
+run() {
+  case $1 in
+    cat_big) run_once cat big.ai ;;
+    detail_big) run_once "$cli" --list mrv.ini --view detail big.ai ;;
+    check_big) run_once "$cli" --list mrv.ini --view check big.ai ;;
+    cat_small) run_once cat "${small[@]}" ;;
+    detail_small) run_once "$cli" --list mrv.ini --view detail "${small[@]}" ;;
+    check_small) run_once "$cli" --list mrv.ini --view check "${small[@]}" ;;
+  esac
+}
 for r in $(seq "$runs"); do
   # Which view goes first alternates from round to round.
   if [ $((r % 2)) = 1 ]; then
@@ -93,7 +101,7 @@ for r in $(seq "$runs"); do
     order="cat_big check_big detail_big cat_small check_small detail_small"
   fi
   for k in $order; do
-    read -r wall proc < <(run_once "${cmd[$k]}")
+    read -r wall proc < <(run "$k")
     echo "$wall" >> "$k.wall"
     echo "$proc" >> "$k.cpu"
   done
