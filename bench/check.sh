@@ -83,15 +83,15 @@ median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] 
 
 # Each round runs every command once, the two views of a set one after the other.
 small=(small/*)
+# A command by its key: cat or a view, on the big file or the small ones.
 run() {
-  case $1 in
-    cat_big) run_once cat big.ai ;;
-    detail_big) run_once "$cli" --list mrv.ini --view detail big.ai ;;
-    check_big) run_once "$cli" --list mrv.ini --view check big.ai ;;
-    cat_small) run_once cat "${small[@]}" ;;
-    detail_small) run_once "$cli" --list mrv.ini --view detail "${small[@]}" ;;
-    check_small) run_once "$cli" --list mrv.ini --view check "${small[@]}" ;;
-  esac
+  local files=("${small[@]}")
+  [ "${1#*_}" = big ] && files=(big.ai)
+  if [ "${1%_*}" = cat ]; then
+    run_once cat "${files[@]}"
+  else
+    run_once "$cli" --list mrv.ini --view "${1%_*}" "${files[@]}"
+  fi
 }
 for r in $(seq "$runs"); do
   # Which view goes first alternates from round to round.
